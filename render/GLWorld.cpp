@@ -1,0 +1,4 @@
+// GLWorld.cpp — the frame pipeline.
+#include "render/GLWorld.h"
+
+void GLWorld::Draw(GLCamera*) {}
