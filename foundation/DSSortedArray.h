@@ -1,0 +1,50 @@
+// DSSortedArray.h — an owning pointer array sorted by each element's float key,
+// largest key first. The sort is a plain recursive quicksort on the first element
+// of the range, in place; equal keys have no defined order.
+#pragma once
+
+#include "foundation/DSArray.h"
+
+template <class T, int owns = 1> class DSSortedArray : public DSArray<T, owns> {
+public:
+    DSSortedArray() = default;
+    explicit DSSortedArray(uint16_t n) : DSArray<T, owns>(n) {}
+
+    // Sorts items[start..end] (inclusive) in descending key order.
+    void Sort(int start, int end) {
+        T** items = this->items;
+        while (start < end) {
+            const float pivot = Key(items[start]);
+            int i = start;
+            int j = end + 1;
+            for (;;) {
+                do {
+                    ++i;
+                } while (Key(items[i]) >= pivot && i < end);
+                do {
+                    --j;
+                } while (Key(items[j]) <= pivot && j > start);
+                if (j <= i) break;
+                Swap(items[i], items[j]);
+            }
+            Swap(items[start], items[j]);
+            // Recurse into the smaller side and loop on the larger one: same result as
+            // sorting both halves recursively, with a stack depth of O(log n).
+            if (j - start < end - j) {
+                Sort(start, j - 1);
+                start = j + 1;
+            } else {
+                Sort(j + 1, end);
+                end = j - 1;
+            }
+        }
+    }
+
+private:
+    static float Key(T* p) { return p->GetSortKey(); }
+    static void Swap(T*& a, T*& b) {
+        T* t = a;
+        a = b;
+        b = t;
+    }
+};
