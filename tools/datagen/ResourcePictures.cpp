@@ -1,0 +1,135 @@
+// ResourcePictures: the banner at the top of the display dialog and the window icon.
+// Needs Draw, Lettering, Noise, Shapes.
+#include "tools/datagen/Draw.h"
+#include "tools/datagen/Lettering.h"
+#include "tools/datagen/Noise.h"
+#include "tools/datagen/Pictures.h"
+#include "tools/datagen/Random.h"
+#include "tools/datagen/Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace datagen {
+
+namespace {
+
+// Dusk sea and sky behind the title: dark blue above, a warm glow at the horizon, dark
+// water with streaks of reflected light below it.
+void PaintDuskBanner(Image& image, float horizon, uint32_t seed) {
+    ColorRamp sky({{0.0f, Rgb(6, 10, 28)},
+                   {0.55f, Rgb(22, 36, 78)},
+                   {0.85f, Rgb(120, 70, 70)},
+                   {1.0f, Rgb(235, 140, 60)}});
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float fy = (y + 0.5f) / image.height;
+            Color c;
+            if (y + 0.5f < horizon) {
+                c = sky((y + 0.5f) / horizon);
+                // A thin band of cloud catching the last light.
+                float n = Fbm2(x * 0.03f, y * 0.18f, kNoPeriod, 4, seed);
+                float band = std::exp(-std::pow((fy - 0.55f * horizon / image.height) * 9, 2.0f));
+                c = Mix(c, Rgb(90, 60, 90), std::clamp(n * 0.9f + 0.2f, 0.0f, 1.0f) * band * 0.5f);
+            } else {
+                float depth = (y + 0.5f - horizon) / std::max(1.0f, image.height - horizon);
+                c = Mix(Rgb(40, 42, 80), Rgb(5, 10, 26), std::sqrt(depth));
+                float streak = Fbm2(x * 0.08f, y * 0.9f, kNoPeriod, 3, seed + 11);
+                float glow = std::exp(-std::pow((x - image.width * 0.5f) / (image.width * 0.28f), 2.0f));
+                c = Add(c, Scale(Rgb(235, 130, 60), std::max(0.0f, streak) * glow * (1 - depth) * 0.9f));
+            }
+            image.Set(x, y, c);
+        }
+}
+
+} // namespace
+
+Image MakeDialogPicture(uint64_t seed) {
+    Random random(seed, "dialog");
+    const int w = 200, h = 50;
+    Image image(w, h, 3);
+    PaintDuskBanner(image, 40.0f, random.Next());
+
+    // Carrier on the horizon below the title, two fighters high on the right.
+    FillPolygon(image, CarrierSideView(120, 40.6f, 46), Rgb(6, 8, 16));
+    FillPolygon(image, {FighterTopView(176, 6, 3.6f, 1.35f)}, Rgb(10, 12, 24));
+    FillPolygon(image, {FighterTopView(189, 9.5f, 3.0f, 1.35f)}, Rgb(10, 12, 24));
+
+    Lettering font("Liberation Sans:bold:italic");
+    float size = 30;
+    font.SetSize(size, size);
+    float width = font.Measure("Brakewater!");
+    size *= 160.0f / width;
+    font.SetSize(size, size);
+    width = font.Measure("Brakewater!");
+    float x0 = (w - width) / 2 - 6, baseline = 32.0f;
+
+    Image shadow(w, h, 1), letters(w, h, 1);
+    font.Draw(shadow, "Brakewater!", x0 + 1.5f, baseline + 1.5f);
+    Blur(shadow, 1.6f, false);
+    font.Draw(letters, "Brakewater!", x0, baseline);
+    Image outline = letters;
+    Blur(outline, 0.9f, false);
+    for (float& v : outline.data)
+        v = std::min(1.0f, v * 2.5f);
+    FillMask(image, shadow, Color{0, 0, 0, 0.9f});
+    FillMask(image, outline, Rgb(8, 12, 30));
+    // Letters: white at the top to pale gold at the baseline.
+    FillMask(image, letters, [&](int, int y) {
+        float t = std::clamp((y - (baseline - size * 0.72f)) / (size * 0.72f), 0.0f, 1.0f);
+        return Mix(Rgb(255, 255, 255), Rgb(255, 206, 120), t);
+    });
+    // Thin gold rule under the banner's edge.
+    for (int x = 0; x < w; ++x) {
+        float fade = std::sin(3.14159f * (x + 0.5f) / w);
+        image.Blend(x, h - 2, Rgb(200, 150, 70), 0.8f * fade);
+    }
+    return image;
+}
+
+Image MakeIcon(uint64_t) {
+    const int s = 64;
+    Image icon(s, s, 4, 0.0f);
+    Image badge = PolygonMask(s, s, {RoundedRect(1, 1, 63, 63, 13)});
+    ColorRamp sky({{0.0f, Rgb(90, 170, 240)},
+                   {0.62f, Rgb(30, 90, 190)},
+                   {0.63f, Rgb(14, 50, 120)},
+                   {1.0f, Rgb(6, 22, 60)}});
+    FillMask(icon, badge, [&](int x, int y) {
+        Color c = sky((y + 0.5f) / s);
+        if (y > 40) {
+            // Two bands of waves on the sea.
+            float wave = std::sin(x * 0.35f + y * 0.9f) * 0.5f + 0.5f;
+            c = Mix(c, Rgb(60, 120, 200), wave * 0.25f);
+        }
+        return c;
+    });
+    // Rim light on the badge.
+    Image rim = PolygonMask(s, s, {RoundedRect(1, 1, 63, 63, 13), RoundedRect(3, 3, 61, 61, 11)});
+    FillMask(icon, rim, Color{1, 1, 1, 0.35f});
+
+    Contour plane = FighterTopView(32, 29, 25, 0.7854f);
+    Contour shadowShape = plane;
+    for (Point& p : shadowShape)
+        p = {p.x + 2.5f, p.y + 3.5f};
+    Image shadow = PolygonMask(s, s, {shadowShape});
+    Blur(shadow, 1.5f, false);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x)
+            shadow.At(x, y)[0] *= badge.At(x, y)[0];
+    FillMask(icon, shadow, Color{0, 0, 0.1f, 0.5f});
+    FillMask(icon, PolygonMask(s, s, {plane}), [&](int x, int y) {
+        float t = std::clamp((x - y + 40) / 80.0f, 0.0f, 1.0f);
+        return Mix(Rgb(255, 255, 255), Rgb(200, 215, 235), t);
+    });
+    // Red roundels on the wings.
+    float c = std::cos(0.7854f), sn = std::sin(0.7854f);
+    for (float side : {-0.6f, 0.6f}) {
+        float px = side, py = 0.03f;
+        float x = 32 + 25 * (px * c - py * sn), y = 29 + 25 * (px * sn + py * c);
+        FillPolygon(icon, {Ellipse(x, y, 2.6f, 2.6f, 24)}, Rgb(210, 30, 30));
+    }
+    return icon;
+}
+
+} // namespace datagen
