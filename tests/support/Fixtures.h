@@ -1,0 +1,62 @@
+// Fixtures.h — fixture files made by tests: a scratch folder, zip archives written
+// with minizip, and PNG and JPEG pictures encoded in memory with libpng and libjpeg.
+// Needs minizip (zip), libpng, libjpeg.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with its files.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& file) const { return path + "/" + file; }
+
+    std::string path;
+};
+
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    bool stored = false; // stored as is instead of deflated
+};
+
+// Writes a zip archive of the entries; false when minizip fails.
+bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+struct PngColour {
+    unsigned char red, green, blue;
+};
+
+// A PNG picture: rows top first, packed as libpng takes them for the colour type
+// and bit depth (16-bit samples big-endian, sub-byte samples packed high bits first).
+struct PngPicture {
+    PngPicture() = default;
+    PngPicture(int width, int height, int colourType, int bitDepth, std::vector<unsigned char> samples = {},
+               std::vector<PngColour> palette = {}, std::vector<unsigned char> transparency = {})
+        : width(width), height(height), colourType(colourType), bitDepth(bitDepth), samples(std::move(samples)),
+          palette(std::move(palette)), transparency(std::move(transparency)) {}
+
+    int width = 0;
+    int height = 0;
+    int colourType = 2; // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    std::vector<unsigned char> samples;
+    std::vector<PngColour> palette;
+    std::vector<unsigned char> transparency; // tRNS entries for palette pictures
+    bool interlaced = false;
+};
+
+std::string EncodePng(const PngPicture& picture);
+
+// A baseline JPEG of 1 (grey) or 3 (RGB) components, rows top first.
+std::string EncodeJpeg(int width, int height, int components, const std::vector<unsigned char>& samples,
+                       int quality = 95, bool progressive = false);
