@@ -1,8 +1,14 @@
-// GLCamera.cpp — projection set-up. Needs a current OpenGL context.
+// GLCamera.cpp — projections, the view matrix, and the sound listener that follows
+// the camera. Needs a current OpenGL context, the frame clock and the sound device.
 #include "render/GLCamera.h"
+
+#include "sound/SoundDevice.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cmath>
+
+extern float frameRate; // frames per second of the last frame, from the frame clock
 
 void GLCamera::SetPerspective(float newFov, float aspect, float newNear, float newFar) {
     glMatrixMode(GL_PROJECTION);
@@ -13,4 +19,42 @@ void GLCamera::SetPerspective(float newFov, float aspect, float newNear, float n
     gluPerspective(newFov, aspect, newNear, newFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void GLCamera::SetOrtho2D() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GLCamera::ApplyViewRotation() {
+    const M3Vector z = GetZAxis();
+    const M3Vector y = GetYAxis();
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 0.0, z.x, z.y, z.z, y.x, y.y, y.z);
+}
+
+void GLCamera::ApplyView() {
+    const M3Vector e = GetPosition();
+    const M3Vector z = GetZAxis();
+    const M3Vector y = GetYAxis();
+    glLoadIdentity();
+    gluLookAt(e.x, e.y, e.z, e.x + z.x, e.y + z.y, e.z + z.z, y.x, y.y, y.z);
+    Extract();
+
+    // Looking straight up or down has no horizontal direction: keep the last heading.
+    const float flat = z.x * z.x + z.z * z.z;
+    if (flat > 0.0f) {
+        const float k = 1.0f / std::sqrt(flat);
+        heading = M3Vector(z.x * k, 0.0f, z.z * k);
+    }
+
+    // The sound system is left-handed: z is negated on the way in.
+    const M3Vector listener(e.x, e.y, -e.z);
+    const M3Vector velocity = (listener - listenerPosition) * frameRate;
+    listenerPosition = listener;
+    GetSoundDevice().SetListenerAttributes(listener, velocity, M3Vector(z.x, z.y, -z.z),
+                                           M3Vector(y.x, y.y, -y.z));
 }

@@ -1,12 +1,29 @@
-// GLCamera.h — the view: projection parameters and the camera frame.
-// Minimal for now; the world and frustum work completes it.
+// GLCamera.h — the view: the camera frame (eye, Z forward, Y up), the projection
+// parameters, the frustum planes for culling, and what the world leaves in it during
+// a frame (reflection flag, main light, horizontal heading, last listener position).
+// Needs OpenGL and GLU; ApplyView also places the sound listener.
 #pragma once
 
-class GLCamera {
-public:
-    float fov = 60.0f;
-    float near = 0.0f;
-    float far = 0.0f;
+#include "foundation/M3Reference.h"
+#include "foundation/M3Vector.h"
+#include "render/GLFrustum.h"
 
+class GLCamera : public M3Reference, public GLFrustum {
+  public:
+    M3Vector heading;      // viewing direction on the horizontal plane, unit length
+    float fov = 60.0f;     // vertical field of view in degrees
+    bool mirrored = false; // the world is culling and drawing the reflection
+    bool lightDirectional = false;
+    M3Vector lightVector;      // main light: direction when directional, else position
+    M3Vector listenerPosition; // listener position last handed over, z negated
+
+    // Projection from the given parameters; keeps fov, near and far (not the aspect)
+    // so that a resize can rebuild it. Leaves an identity modelview.
     void SetPerspective(float fov, float aspect, float near, float far);
+    // Projection of the square −1 … 1 for flat drawing; the fields stay as they are.
+    void SetOrtho2D();
+    // The view's orientation without its position, for backgrounds.
+    void ApplyViewRotation();
+    // The full view for this frame: modelview, frustum planes, heading, sound listener.
+    void ApplyView();
 };

@@ -1,0 +1,26 @@
+// GLBackground.h — base of what the world draws behind everything, before any
+// object, under a rotation-only view: a frame that turns the layer, a colour that
+// scales its brightness, and the blend factors used when it lies over an earlier
+// layer. Needs the foundation math; the kinds of background derive from it.
+#pragma once
+
+#include "foundation/GLColor.h"
+#include "foundation/M3Reference.h"
+
+class GLBackground {
+  public:
+    M3Reference frame; // relative to the rotation-only view; identity at first
+    GLColor colour;    // the draw takes its brightness from red, green and blue
+    int blendSource;   // OpenGL blend factors for drawing over an earlier layer
+    int blendDestination;
+
+    GLBackground(float red, float green, float blue, float alpha, int blendSource, int blendDestination)
+        : colour(red, green, blue, alpha), blendSource(blendSource), blendDestination(blendDestination) {}
+    virtual ~GLBackground() = default;
+    GLBackground(const GLBackground&) = delete;
+    GLBackground& operator=(const GLBackground&) = delete;
+
+    // overlay is false for the world's first layer (which may clear the colour
+    // buffer) and true for every later one.
+    virtual void Draw(bool overlay) = 0;
+};

@@ -1,0 +1,35 @@
+// GLObject.h — base of every drawable placed in the world: a frame, a bounding
+// sphere with the last frustum test, and a depth key for sorting. The world drives
+// each object through Clip, sorting by the key, then Draw when active and not culled.
+// Needs the foundation math and containers; GLCamera for the frustum planes.
+#pragma once
+
+#include "foundation/DSSortableObject.h"
+#include "foundation/M3Reference.h"
+#include "render/GLClip.h"
+
+class GLObject : public GLClip, public M3Reference, public DSSortableObject {
+  public:
+    bool active = false;      // only active objects are clipped and drawn
+    bool transparent = false; // read once, when the world takes the object
+
+    GLObject() = default;
+    GLObject(const GLObject&) = delete;
+    GLObject& operator=(const GLObject&) = delete;
+
+    // Culls the bounding sphere against the camera's planes (retrying the mirror
+    // image below the water while the camera is mirrored) and stores the whole-number
+    // distance from the near plane.
+    void Clip(GLCamera& camera, const M3Matrix* parent) override;
+    ~GLObject() override = default;
+    virtual float GetDistance() { return distance; }
+    // Pushes the modelview matrix, applies the frame, draws, pops.
+    virtual void Draw(GLCamera& camera) = 0;
+
+    float GetSortKey() override { return GetDistance(); }
+
+  protected:
+    // The sphere test at point p (in the world's coordinates): sets `distance` to the
+    // signed near-plane distance and returns whether the sphere is outside.
+    bool IsOutside(const GLCamera& camera, float x, float y, float z);
+};

@@ -1,0 +1,35 @@
+// GLObjects.cpp — group clipping with composed frames, group drawing, instancing.
+// Needs OpenGL for the group's matrix push.
+#include "render/GLObjects.h"
+
+#include <GL/gl.h>
+
+void GLObjects::Add(GLObject* member) {
+    // A null payload would end every walk of the list early.
+    if (!member) return;
+    DSList<GLObject, 1>::Add(member);
+    if (member->radius > radius) radius = member->radius;
+}
+
+void GLObjects::Clip(GLCamera& camera, const M3Matrix* parent) {
+    GLObject::Clip(camera, parent);
+    // A culled group is not drawn, so its members keep the flags of their last test.
+    if (culled) return;
+    for (GLObject* member = First(); member; member = Next()) {
+        if (!parent) {
+            member->Clip(camera, this);
+        } else {
+            M3Reference composed = *this;
+            composed.Compose(*parent);
+            member->Clip(camera, &composed);
+        }
+    }
+}
+
+void GLObjects::Draw(GLCamera& camera) {
+    glPushMatrix();
+    ApplyFrame();
+    for (GLObject* member = First(); member; member = Next())
+        if (member->active && !member->culled) member->Draw(camera);
+    glPopMatrix();
+}

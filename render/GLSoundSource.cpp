@@ -1,0 +1,27 @@
+// GLSoundSource.cpp — the sort key and position update of a positioned sound.
+// Needs the frame clock for the velocity and the sound device for the channel.
+#include "render/GLSoundSource.h"
+
+#include "render/GLObject.h"
+
+extern float frameRate; // frames per second of the last frame, from the frame clock
+
+GLSoundSource::GLSoundSource(FM3DSample* sample, GLObject* object)
+    : sound(new FM3DSound(-1, sample)), object(object) {}
+
+GLSoundSource::~GLSoundSource() {
+    delete sound;
+}
+
+float GLSoundSource::GetSortKey() {
+    return object->distance * static_cast<FM3DSample*>(sound->sample)->priorityScale;
+}
+
+void GLSoundSource::UpdatePosition() {
+    // The frame position as stored: relative to the object's parent. The sound system
+    // is left-handed, so z is negated.
+    const M3Vector p(object->m[12], object->m[13], -object->m[14]);
+    const M3Vector velocity = (p - lastPosition) * frameRate;
+    lastPosition = p;
+    GetSoundDevice().SetChannel3DAttributes(sound->channel, p, velocity);
+}
