@@ -34,6 +34,17 @@ template <Image (*Make)(uint64_t)> Generated AsJpeg(uint64_t seed) {
 
 std::vector<Entry> BuildTable() {
     std::vector<Entry> table;
+    table.push_back({"SkyboxTop.jpg", AsJpeg<MakeSkyTop>});
+    table.push_back({"SkyboxLeft.jpg", AsJpeg<MakeSkyLeft>});
+    table.push_back({"SkyboxFront.jpg", AsJpeg<MakeSkyFront>});
+    table.push_back({"SkyboxRight.jpg", AsJpeg<MakeSkyRight>});
+    table.push_back({"SkyboxBack.jpg", AsJpeg<MakeSkyBack>});
+    table.push_back({"terrain1.png", AsPng<MakeTerrain1Heights>});
+    table.push_back({"terrain2.png", AsPng<MakeTerrain2Heights>});
+    table.push_back({"terrain3.png", AsPng<MakeTerrain3Heights>});
+    table.push_back({"terrain1.jpg", AsJpeg<MakeTerrain1Colours>});
+    table.push_back({"terrain2.jpg", AsJpeg<MakeTerrain2Colours>});
+    table.push_back({"terrain3.jpg", AsJpeg<MakeTerrain3Colours>});
     return table;
 }
 

@@ -13,4 +13,23 @@ namespace datagen {
 Image MakeDialogPicture(uint64_t seed); // 200 × 50 RGB
 Image MakeIcon(uint64_t seed);          // 64 × 64 RGBA
 
+// Islands: grey 256 × 256 height maps and RGB 512 × 512 colour maps.
+Image MakeIslandHeights(int index, uint64_t seed);
+Image SmoothIslandHeights(int index, uint64_t seed);
+Image MakeIslandColours(int index, uint64_t seed);
+Image MakeTerrain1Heights(uint64_t seed);
+Image MakeTerrain2Heights(uint64_t seed);
+Image MakeTerrain3Heights(uint64_t seed);
+Image MakeTerrain1Colours(uint64_t seed);
+Image MakeTerrain2Colours(uint64_t seed);
+Image MakeTerrain3Colours(uint64_t seed);
+
+// Sky box faces, RGB 512 × 512: 0 top, 1 side x = +100, 2 z = +100, 3 x = -100, 4 z = -100.
+Image MakeSkyFace(int face, uint64_t seed);
+Image MakeSkyTop(uint64_t seed);
+Image MakeSkyLeft(uint64_t seed);
+Image MakeSkyFront(uint64_t seed);
+Image MakeSkyRight(uint64_t seed);
+Image MakeSkyBack(uint64_t seed);
+
 } // namespace datagen
