@@ -1,14 +1,19 @@
-// GLConsole.h — the console: a ring of 30 lines of 60 characters, its commands and
-// the script it steps a slice per frame. One per process, reached through `console`.
-// Placeholder interface until the console lands.
+// GLConsole.h — the console: a ring of 30 lines of 60 characters, its commands ("c"
+// compiles, "r" runs, "h" helps) and the one script it steps a slice per frame.
+// One per process, created by static start-up and reached through `console`.
+// Needs script/SLInterpreter.h.
 #pragma once
 
 #include "script/SLInterpreter.h"
 
 class GLConsole {
-public:
+  public:
     static constexpr int kLines = 30;
     static constexpr int kColumns = 60;
+    static constexpr int kLineBuffer = 61; // a command line with its terminator
+    static constexpr int kNameBuffer = 32; // a file name with its extension and terminator
+
+    GLConsole();
 
     SLInterpreter interpreter;
     bool suspended = false;
@@ -18,14 +23,26 @@ public:
 
     void PutChar(char ch);
     void PutString(const char* text);
-    void Printf(const char* format, ...);
+    // printf into the console; output beyond 127 characters is written in pieces.
+    // Returns the number of characters written.
+    int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void KeyChar(char ch);
     bool Execute(const char* line);
     void Step(float frameTime);
     void Suspend();
     void Resume();
     const char* GetLine(int i) const;
+
+  private:
+    void EndLine();
+    void ShowCursor();
+    void RunCommand(const char* name);
+    void CompileScript(const char* name);
 };
 
 // Created by static start-up, before the entry point runs.
 extern GLConsole* console;
+
+// When set, receives every text the console's Printf writes as well (the command-line
+// runner sends it to standard output).
+extern void (*consoleEcho)(const char* text);

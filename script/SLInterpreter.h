@@ -1,12 +1,36 @@
-// SLInterpreter.h — one loaded script and its abstract machine.
-// Placeholder until the machine lands: nothing loads, nothing runs.
+// SLInterpreter.h — one loaded script and its abstract machine: loads a compiled file
+// with both native tables and runs it a slice at a time for the console.
+// Needs script/AmxMachine.h and, for LoadFile, the data layer's file reader.
 #pragma once
+
+#include "script/AmxMachine.h"
 
 #include <cstdint>
 
+class DRData;
+
 class SLInterpreter {
-public:
+  public:
+    SLInterpreter() = default;
+    ~SLInterpreter();
+    SLInterpreter(const SLInterpreter&) = delete;
+    SLInterpreter& operator=(const SLInterpreter&) = delete;
+
+    // Takes the compiled file in `data` (its block is taken over on success) and
+    // registers the core and float natives; true when every native resolved.
+    bool Load(DRData* data);
+    // Reads the named compiled file from disk and loads it.
+    bool LoadFile(const char* name);
+    // Runs the main entry (kEntryMain) or continues (kEntryContinue) under the
+    // current instruction budget; `running` stays set exactly when it returns ERR_SLEEP.
+    int Execute(int entry);
+
+    uint8_t* program = nullptr;
     float speed = 10000.0f;
     int32_t result = 0;
     bool running = false;
+    AmxMachine machine;
+
+  private:
+    bool LoadBlock(uint8_t* bytes, size_t size, bool* taken);
 };
