@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # window, OpenGL and dialog
   libsdl2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
+  libegl1 libegl-mesa0 libegl-dev xdotool
   libgtk-3-dev xvfb xauth x11-utils imagemagick
   # archive and pictures
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev

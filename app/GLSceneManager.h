@@ -1,0 +1,27 @@
+// GLSceneManager.h — the registered scenes and the current one. The current scene's
+// Update decides the next scene; a switch unloads the old and loads the new scene in
+// the same frame. Needs the foundation's owning array.
+#pragma once
+
+#include "app/GLScene.h"
+#include "foundation/DSArray.h"
+
+#include <cstdint>
+
+class GLSceneManager {
+  public:
+    GLApp* app;
+    DSArray<GLScene, 1> scenes;
+    int32_t current = 0;
+
+    // Registers a placeholder scene at index 0, so a current scene always exists.
+    explicit GLSceneManager(GLApp* app);
+
+    // Appends the scenes of a null-terminated list in order; returns how many are registered.
+    int AddScenes(GLScene* const* list);
+    // One frame of the current scene, and the switch it asks for.
+    void DrawScene();
+
+    GLSceneManager(const GLSceneManager&) = delete;
+    GLSceneManager& operator=(const GLSceneManager&) = delete;
+};

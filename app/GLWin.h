@@ -1,0 +1,73 @@
+// GLWin.h — the window of the application object: the window and its OpenGL context,
+// the window procedure that turns keys and mouse motion into state scenes read, the
+// overlay switches, and the main loop with the full-screen switch. Derives from the
+// renderer; GLApp adds the scene manager. Needs the platform layer and the console.
+#pragma once
+
+#include "platform/Window.h"
+#include "render/GLRenderer.h"
+
+#include <cstdint>
+
+class GLFont;
+
+// The move that re-centring the captured cursor causes is not counted.
+extern bool skipMouseMessage;
+
+class GLWin : public GLRenderer {
+  public:
+    PlatformDevice* hdc = nullptr;
+    PlatformWindow* hwnd = nullptr;
+    GLContextHandle hglrc = nullptr;
+    ModuleHandle hinstance = nullptr;
+    bool active = false;
+    bool running = true;
+    int32_t mouseButtons = 0;
+    int32_t mouseDX = 0;
+    int32_t mouseDY = 0; // grows when the mouse moves up
+    int32_t centerX = 0;
+    int32_t centerY = 0;
+    bool mouseCaptured = false;
+    bool keys[256] = {};
+    bool fullscreen = false;
+    int32_t modeWidth = 0;
+    int32_t modeHeight = 0;
+    GLFont* font = nullptr;
+    int32_t helpMode = 1; // 0 nothing, 1 hint line, 2 scene lines, 3 keys and scene lines
+    bool showFps = true;
+    bool showConsole = false;
+
+    // Starts the sound system; throws Exception when it is unusable.
+    GLWin();
+    // Shuts the sound system down.
+    ~GLWin() override;
+
+    void DrawOverlay() override;
+    GLFont* GetFont() override { return font; }
+    bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole); }
+    virtual const char* GetHelpLine(int index);
+    virtual const char* GetTitle();
+    virtual bool InitScene() = 0;
+    virtual void ExitScene() = 0;
+    virtual void DrawScene() = 0;
+
+    // Window, context, GL state and scenes; on failure everything is torn down and
+    // one message has been shown.
+    bool Create();
+    // The teardown; safe to repeat and with nothing created.
+    void Destroy();
+    void Resize(int width, int height);
+    static intptr_t WndProc(PlatformWindow* window, WindowMessage message, WParam wParam, LParam lParam);
+
+    // Handles messages and runs frames until Esc, a quit message or a failed
+    // full-screen switch. Returns the exit code: the quit message's code, else 0.
+    int MainLoop();
+    // One frame: clock, console script step, scene, world and overlays, sound, swap.
+    void RunFrame();
+
+  private:
+    void MakeFallbackFont();
+    void DeleteFont();
+    void OnKeyDown(int key);
+    void CaptureMouse(bool capture);
+};
