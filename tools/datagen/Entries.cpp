@@ -5,6 +5,8 @@
 #include "tools/datagen/Pictures.h"
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace datagen {
@@ -34,17 +36,27 @@ template <Image (*Make)(uint64_t)> Generated AsJpeg(uint64_t seed) {
 
 std::vector<Entry> BuildTable() {
     std::vector<Entry> table;
-    table.push_back({"SkyboxTop.jpg", AsJpeg<MakeSkyTop>});
-    table.push_back({"SkyboxLeft.jpg", AsJpeg<MakeSkyLeft>});
-    table.push_back({"SkyboxFront.jpg", AsJpeg<MakeSkyFront>});
-    table.push_back({"SkyboxRight.jpg", AsJpeg<MakeSkyRight>});
-    table.push_back({"SkyboxBack.jpg", AsJpeg<MakeSkyBack>});
-    table.push_back({"terrain1.png", AsPng<MakeTerrain1Heights>});
-    table.push_back({"terrain2.png", AsPng<MakeTerrain2Heights>});
-    table.push_back({"terrain3.png", AsPng<MakeTerrain3Heights>});
-    table.push_back({"terrain1.jpg", AsJpeg<MakeTerrain1Colours>});
-    table.push_back({"terrain2.jpg", AsJpeg<MakeTerrain2Colours>});
-    table.push_back({"terrain3.jpg", AsJpeg<MakeTerrain3Colours>});
+    auto png = [&](const char* name, std::function<Image(uint64_t)> make) {
+        table.push_back({name, [make](uint64_t seed) { return Png(make(seed)); }});
+    };
+    auto jpeg = [&](const char* name, std::function<Image(uint64_t)> make) {
+        table.push_back({name, [make](uint64_t seed) { return Jpeg(make(seed)); }});
+    };
+    const char* skyNames[5] = {"SkyboxTop.jpg", "SkyboxLeft.jpg", "SkyboxFront.jpg", "SkyboxRight.jpg",
+                               "SkyboxBack.jpg"};
+    for (int face = 0; face < 5; ++face)
+        jpeg(skyNames[face], [face](uint64_t seed) { return MakeSkyFace(face, seed); });
+    for (int frame = 0; frame < 16; ++frame) {
+        char name[16];
+        std::snprintf(name, sizeof name, "water%02d.jpg", frame);
+        jpeg(name, [frame](uint64_t seed) { return MakeWaterFrame(frame, seed); });
+    }
+    jpeg("detail.jpg", MakeDetail);
+    for (int island = 0; island < 3; ++island) {
+        std::string stem = "terrain" + std::to_string(island + 1);
+        png((stem + ".png").c_str(), [island](uint64_t seed) { return MakeIslandHeights(island, seed); });
+        jpeg((stem + ".jpg").c_str(), [island](uint64_t seed) { return MakeIslandColours(island, seed); });
+    }
     return table;
 }
 

@@ -17,19 +17,13 @@ Image MakeIcon(uint64_t seed);          // 64 × 64 RGBA
 Image MakeIslandHeights(int index, uint64_t seed);
 Image SmoothIslandHeights(int index, uint64_t seed);
 Image MakeIslandColours(int index, uint64_t seed);
-Image MakeTerrain1Heights(uint64_t seed);
-Image MakeTerrain2Heights(uint64_t seed);
-Image MakeTerrain3Heights(uint64_t seed);
-Image MakeTerrain1Colours(uint64_t seed);
-Image MakeTerrain2Colours(uint64_t seed);
-Image MakeTerrain3Colours(uint64_t seed);
 
 // Sky box faces, RGB 512 × 512: 0 top, 1 side x = +100, 2 z = +100, 3 x = -100, 4 z = -100.
 Image MakeSkyFace(int face, uint64_t seed);
-Image MakeSkyTop(uint64_t seed);
-Image MakeSkyLeft(uint64_t seed);
-Image MakeSkyFront(uint64_t seed);
-Image MakeSkyRight(uint64_t seed);
-Image MakeSkyBack(uint64_t seed);
+
+// Sea, RGB 256 × 256: frame 0..15 of the loop.
+Image MakeWaterFrame(int frame, uint64_t seed);
+// Ground detail, RGB 256 × 256, mid grey on average.
+Image MakeDetail(uint64_t seed);
 
 } // namespace datagen

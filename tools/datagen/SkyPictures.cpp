@@ -111,20 +111,4 @@ Image MakeSkyFace(int face, uint64_t seed) {
     return image;
 }
 
-Image MakeSkyTop(uint64_t seed) {
-    return MakeSkyFace(0, seed);
-}
-Image MakeSkyLeft(uint64_t seed) {
-    return MakeSkyFace(1, seed);
-}
-Image MakeSkyFront(uint64_t seed) {
-    return MakeSkyFace(2, seed);
-}
-Image MakeSkyRight(uint64_t seed) {
-    return MakeSkyFace(3, seed);
-}
-Image MakeSkyBack(uint64_t seed) {
-    return MakeSkyFace(4, seed);
-}
-
 } // namespace datagen

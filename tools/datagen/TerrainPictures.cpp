@@ -221,23 +221,4 @@ Image MakeIslandColours(int index, uint64_t seed) {
     return image;
 }
 
-Image MakeTerrain1Heights(uint64_t seed) {
-    return MakeIslandHeights(0, seed);
-}
-Image MakeTerrain2Heights(uint64_t seed) {
-    return MakeIslandHeights(1, seed);
-}
-Image MakeTerrain3Heights(uint64_t seed) {
-    return MakeIslandHeights(2, seed);
-}
-Image MakeTerrain1Colours(uint64_t seed) {
-    return MakeIslandColours(0, seed);
-}
-Image MakeTerrain2Colours(uint64_t seed) {
-    return MakeIslandColours(1, seed);
-}
-Image MakeTerrain3Colours(uint64_t seed) {
-    return MakeIslandColours(2, seed);
-}
-
 } // namespace datagen
