@@ -1,0 +1,128 @@
+// ScCodeGen.h — code generation for the Small compiler: analyses expressions (tags,
+// constant folding, user-defined operators, array shapes), turns function bodies into
+// abstract-machine code (script/AMX.md), and lays out array initialisers.
+// Needs ScSymbols, ScLexer (pragmas, macros) and ScDiag.
+#pragma once
+
+#include "script/ScAst.h"
+#include "script/ScLexer.h"
+#include "script/ScSymbols.h"
+
+#include <deque>
+#include <map>
+
+namespace sc {
+
+class ScCodeGen {
+public:
+    static constexpr cell kMaxArrayCells = 4 << 20;
+    static constexpr size_t kMaxCode = 16u << 20; // bytes
+    static constexpr int kMaxCases = 4096;
+
+    ScCodeGen(ScDiag& diag, ScSymbols& symbols, ScLexer& lexer);
+
+    // Folds a constant expression; reports an error (and gives 0) when it is not one.
+    bool ConstEval(Expr* e, cell& value, int& tag);
+    // Sizes a declared array from its dimensions and initialiser and lays out its
+    // contents (for two dimensions: a table of row offsets, then the rows).
+    bool ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image);
+
+    // Generates main, the public functions, the plain functions and whatever they use.
+    void GenerateAll();
+
+    std::vector<amx::cell> code;
+    std::vector<Function*> natives; // in table order
+    std::vector<Function*> publics;
+    Function* mainFunction = nullptr;
+
+private:
+    struct LValue {
+        enum Kind { Global, Local, Ref, Cell, Byte, Bad } kind = Bad;
+        cell addr = 0;
+    };
+    struct Loop {
+        int breakLabel, continueLabel;
+        cell stk;
+    };
+    struct GotoLabel {
+        int label = -1;
+        bool defined = false;
+        cell stk = 0;
+        int file = 0, line = 0;
+    };
+    struct GotoFixup {
+        size_t stackOperand;
+        cell stk;
+        std::string name;
+    };
+
+    // Emission.
+    void Op(amx::Opcode op);
+    void Op(amx::Opcode op, cell operand);
+    int NewLabel();
+    void Bind(int label);
+    void LabelRef(int label);
+    void Jump(amx::Opcode op, int label) {
+        Op(op);
+        LabelRef(label);
+    }
+    void Const(cell v);
+    void CallFunction(Function* f, int args);
+    void Use(Function* f);
+
+    // Analysis.
+    void Analyze(Expr* e);
+    void CheckTag(int formal, int actual, int file, int line);
+    bool IsSimple(Expr* e);
+    bool TagOkList(const Param& p, int tag);
+    int BoolTag();
+
+    // Expressions.
+    void Gen(Expr* e);
+    void GenDiscard(Expr* e);
+    void GenBinaryRest(int op, Expr* right, Function* user, bool swapped);
+    void BinaryOp(int op);
+    void UserOp(Function* f, bool swapped);
+    void GenCond(Expr* e, bool jumpIf, int label);
+    void GenCall(Expr* e);
+    void PushArg(const Param& p, Expr* arg, int argNo, cell& heap);
+    void PushAddress(Expr* arg, int argNo);
+    LValue GenAddress(Expr* e);
+    void Load(const LValue& lv);
+    void Store(const LValue& lv);
+    void GenAssign(Expr* e);
+    void GenIncDec(Expr* e, bool wantValue);
+    void GenRelation(Expr* e);
+    cell StringAddress(Expr* e);
+    static std::vector<cell> StringCells(const Expr* e);
+
+    // Statements.
+    void GenFunction(Function* f);
+    void GenStmt(Stmt* s);
+    void GenDecl(VarDecl& d);
+    void GenSwitch(Stmt* s);
+    void OpenScope();
+    void CloseScope(cell savedStk);
+
+    ScDiag& diag;
+    ScSymbols& symbols;
+    ScLexer& lexer;
+
+    std::vector<int64_t> labels;
+    std::vector<std::pair<size_t, int>> labelFixups;
+    std::vector<std::pair<size_t, Function*>> callFixups;
+    std::deque<Function*> queue;
+    std::map<std::string, int> nativeIndex;
+    size_t barrier = 0;         // no peephole across a label
+    size_t lastOp = SIZE_MAX;   // position of the last opcode emitted
+
+    Function* current = nullptr;
+    int curFile = 0;
+    cell stk = 0; // bytes of locals below FRM
+    std::vector<Loop> loops;
+    std::map<std::string, GotoLabel> gotoLabels;
+    std::vector<GotoFixup> gotos;
+    int boolTag = -1;
+};
+
+} // namespace sc

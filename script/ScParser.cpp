@@ -1,0 +1,1064 @@
+// ScParser.cpp — Small parser (see ScParser.h).
+#include "script/ScParser.h"
+
+#include "script/ScCodeGen.h"
+
+namespace sc {
+
+ScParser::ScParser(ScDiag& diag, ScLexer& lexer, ScSymbols& symbols, ScCodeGen& gen)
+    : diag(diag), lexer(lexer), symbols(symbols), gen(gen) {}
+
+// ---- tokens ----
+
+void ScParser::Advance() {
+    consumed++;
+    if (alt) {
+        if (altPos < alt->size()) tok = (*alt)[altPos++];
+        else tok.kind = tEOF;
+    } else if (!ahead.empty()) {
+        tok = std::move(ahead.front());
+        ahead.pop_front();
+    } else {
+        tok = lexer.Next();
+    }
+    Pos();
+}
+
+void ScParser::Pos() { diag.SetPosition(tok.file, tok.line); }
+
+const Token& ScParser::Peek(size_t n) {
+    if (alt) {
+        static Token eof;
+        return altPos + n < alt->size() ? (*alt)[altPos + n] : eof;
+    }
+    while (ahead.size() <= n) ahead.push_back(lexer.Next());
+    Pos();
+    return ahead[n];
+}
+
+bool ScParser::Match(int kind) {
+    if (tok.kind != kind) return false;
+    Advance();
+    return true;
+}
+
+bool ScParser::Expect(int kind) {
+    if (Match(kind)) return true;
+    diag.Error(1, TokenName(kind), tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    return false;
+}
+
+bool ScParser::AtLineEnd() const { return nest == 0 && !lexer.semicolonRequired && tok.newline; }
+
+void ScParser::ExpectEnd() {
+    if (Match(';')) return;
+    if (!lexer.semicolonRequired && (tok.newline || tok.kind == '}' || tok.kind == tEOF)) return;
+    diag.Error(1, ";", tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    // Recover at the end of the line.
+    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline) Advance();
+    Match(';');
+}
+
+void ScParser::SkipStatement() {
+    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}') Advance();
+    Match(';');
+}
+
+ExprPtr ScParser::NewExpr(ExprKind kind) {
+    if (++nodes > kMaxExprNodes) diag.Error(102, "expression size");
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->file = tok.file;
+    e->line = tok.line;
+    return e;
+}
+
+StmtPtr ScParser::NewStmt(StmtKind kind) {
+    auto s = std::make_unique<Stmt>();
+    s->kind = kind;
+    s->file = tok.file;
+    s->line = tok.line;
+    return s;
+}
+
+// ---- #if expressions ----
+
+cell ScParser::EvalTokens(std::vector<Token>& tokens) {
+    Token savedTok = tok;
+    std::deque<Token> savedAhead;
+    savedAhead.swap(ahead);
+    auto* savedAlt = alt;
+    size_t savedPos = altPos;
+    int savedNest = nest, savedNodes = nodes;
+    bool savedTags = tagsAllowed;
+
+    alt = &tokens;
+    altPos = 0;
+    nest = 1;
+    nodes = 0;
+    tagsAllowed = true;
+    Advance();
+    cell value = 0;
+    int tag = 0;
+    ExprPtr e = Conditional();
+    if (tok.kind != tEOF) diag.Error(38);
+    else gen.ConstEval(e.get(), value, tag);
+
+    tok = savedTok;
+    ahead.swap(savedAhead);
+    alt = savedAlt;
+    altPos = savedPos;
+    nest = savedNest;
+    nodes = savedNodes;
+    tagsAllowed = savedTags;
+    return value;
+}
+
+// ---- declarations ----
+
+void ScParser::ParseProgram() {
+    Advance();
+    while (tok.kind != tEOF) {
+        long before = consumed;
+        TopLevel();
+        if (consumed == before) Advance();
+    }
+}
+
+int ScParser::ParseTagOpt() {
+    if (tok.kind == tIDENT && tok.colonAfter) {
+        int tag = symbols.TagId(tok.text);
+        Advance();
+        Advance(); // ':'
+        return tag;
+    }
+    return 0;
+}
+
+int ScParser::OperatorToken() {
+    static const int allowed[] = {'+', '-', '*', '/', '%', '<', '>', '!', '~', '&', '|', '^', tLE, tGE, tEQ, tNE,
+                                  tINC, tDEC, tSHL, tSHR, tSHRU, '='};
+    for (int k : allowed) {
+        if (tok.kind == k) {
+            Advance();
+            return k;
+        }
+    }
+    diag.Error(10);
+    return 0;
+}
+
+void ScParser::TopLevel() {
+    nest = 0;
+    int file = tok.file, line = tok.line;
+    switch (tok.kind) {
+    case ';': Advance(); return;
+    case kwNew:
+        Advance();
+        GlobalVariables(false);
+        return;
+    case kwConst: ConstDecl(false, nullptr); return;
+    case kwEnum: EnumDecl(false); return;
+    case '}':
+        diag.Error(54);
+        Advance();
+        return;
+    case '{':
+        diag.Error(55);
+        Block();
+        return;
+    default: break;
+    }
+    bool isPublic = false, isStatic = false, isStock = false, isNative = false, isForward = false;
+    for (;;) {
+        if (Match(kwPublic)) isPublic = true;
+        else if (Match(kwStatic)) isStatic = true;
+        else if (Match(kwStock)) isStock = true;
+        else if (Match(kwNative)) isNative = true;
+        else if (Match(kwForward)) isForward = true;
+        else break;
+    }
+    if (tok.kind == kwEnum && isStatic) {
+        EnumDecl(true);
+        return;
+    }
+    if (tok.kind == kwConst && isStatic) {
+        ConstDecl(false, nullptr);
+        return;
+    }
+    if (isStatic && !isPublic && !isStock && !isNative && !isForward) {
+        // `static` introduces a file-local variable unless a function heading follows.
+        Match(kwNew);
+        bool function;
+        if (tok.kind == tIDENT && tok.colonAfter)
+            function = Peek(1).kind == kwOperator || (Peek(1).kind == tIDENT && Peek(2).kind == '(');
+        else
+            function = tok.kind == kwOperator || (tok.kind == tIDENT && Peek(0).kind == '(');
+        if (!function) {
+            GlobalVariables(true);
+            return;
+        }
+    }
+    if ((isNative && (isPublic || isStock)) || (isForward && isNative)) diag.Error(42);
+    int tag = ParseTagOpt();
+    if (tok.kind == kwOperator) {
+        Advance();
+        int op = OperatorToken();
+        if (op == 0) {
+            SkipStatement();
+            return;
+        }
+        FunctionDecl(tag, "operator" + TokenName(op), op, isPublic, isStatic, isStock, isNative, isForward, file,
+                     line);
+        return;
+    }
+    if (tok.kind != tIDENT) {
+        diag.Error(10);
+        Advance();
+        SkipStatement();
+        return;
+    }
+    std::string name = tok.text;
+    Advance();
+    if (tok.kind != '(') {
+        if (isPublic) diag.Error(56);
+        else diag.Error(10);
+        SkipStatement();
+        return;
+    }
+    FunctionDecl(tag, name, 0, isPublic, isStatic, isStock, isNative, isForward, file, line);
+}
+
+bool ScParser::VarDeclarator(VarDecl& d, bool allowInit) {
+    d.file = tok.file;
+    d.line = tok.line;
+    if (Match(kwConst)) d.isConst = true;
+    d.tag = ParseTagOpt();
+    if (tok.kind != tIDENT) {
+        diag.Error(20, tok.kind == tEOF ? "" : tok.text);
+        return false;
+    }
+    d.name = tok.text;
+    Advance();
+    while (tok.kind == '[') {
+        Advance();
+        if (d.dims >= 2) {
+            diag.Error(53);
+            return false;
+        }
+        nest++;
+        if (tok.kind != ']') d.sizeExpr[d.dims] = TopExpression();
+        nest--;
+        Expect(']');
+        d.dims++;
+    }
+    if (allowInit && Match('=')) {
+        if (d.dims > 0 || tok.kind == tSTRING || tok.kind == '{') {
+            d.hasArrayInit = true;
+            ArrayInitialiser(d.arrayInit, 0);
+        } else {
+            d.init = TopExpression();
+        }
+    }
+    return true;
+}
+
+void ScParser::ArrayInitialiser(VarDecl::Init& init, int level) {
+    init.file = tok.file;
+    init.line = tok.line;
+    if (tok.kind != '{') {
+        init.expr = TopExpression();
+        return;
+    }
+    if (level >= 2) {
+        diag.Error(53);
+        int braces = 0;
+        do {
+            if (tok.kind == '{') braces++;
+            if (tok.kind == '}') braces--;
+            Advance();
+        } while (braces > 0 && tok.kind != tEOF);
+        return;
+    }
+    Advance();
+    nest++;
+    init.isList = true;
+    while (tok.kind != '}' && tok.kind != tEOF) {
+        if (Match(tELLIPSIS)) {
+            init.ellipsis = true;
+            break;
+        }
+        VarDecl::Init item;
+        ArrayInitialiser(item, level + 1);
+        init.items.push_back(std::move(item));
+        if (!Match(',')) break;
+    }
+    nest--;
+    Expect('}');
+}
+
+void ScParser::GlobalVariables(bool isStatic) {
+    do {
+        VarDecl d;
+        if (!VarDeclarator(d, true)) {
+            SkipStatement();
+            return;
+        }
+        Variable v;
+        v.name = d.name;
+        v.tag = d.tag;
+        v.global = true;
+        v.isConst = d.isConst;
+        v.file = d.file;
+        v.line = d.line;
+        if (d.dims > 0 || d.hasArrayInit) {
+            std::vector<cell> image;
+            if (!gen.ArrayImage(d, v, image)) continue;
+            v.addr = symbols.AddData(image);
+        } else {
+            cell value = 0;
+            int tag = 0;
+            if (d.init) {
+                gen.ConstEval(d.init.get(), value, tag);
+                if (!symbols.TagOk(d.tag, tag)) diag.ErrorAt(d.file, d.line, 213);
+            }
+            v.addr = symbols.AddData({value});
+        }
+        symbols.AddGlobal(v, d.file, isStatic);
+    } while (Match(','));
+    ExpectEnd();
+}
+
+void ScParser::ConstDecl(bool local, Stmt* into) {
+    Advance(); // const
+    do {
+        int tag = ParseTagOpt();
+        if (tok.kind != tIDENT) {
+            diag.Error(20, tok.text);
+            SkipStatement();
+            return;
+        }
+        std::string name = tok.text;
+        int file = tok.file;
+        Advance();
+        Expect('=');
+        ExprPtr e = TopExpression();
+        if (local) {
+            auto s = NewStmt(StmtKind::Const);
+            s->name = name;
+            s->tag = tag;
+            s->a = std::move(e);
+            into->body.push_back(std::move(s));
+        } else {
+            cell value = 0;
+            int vtag = 0;
+            gen.ConstEval(e.get(), value, vtag);
+            symbols.AddConstant(name, value, tag ? tag : vtag, file, false);
+        }
+    } while (Match(','));
+    ExpectEnd();
+}
+
+void ScParser::EnumDecl(bool isStatic) {
+    Advance(); // enum
+    int file = tok.file;
+    std::string name;
+    int tag = 0;
+    if (tok.kind == tIDENT) {
+        name = tok.text;
+        tag = symbols.TagId(name);
+        Advance();
+        if (tok.kind == ':') Advance();
+    }
+    int incOp = tADDA;
+    cell increment = 1;
+    if (Match('(')) {
+        nest++;
+        if (tok.kind == tADDA || tok.kind == tSUBA || tok.kind == tMULA || tok.kind == tSHLA) {
+            incOp = tok.kind;
+            Advance();
+            int t = 0;
+            ExprPtr e = TopExpression();
+            gen.ConstEval(e.get(), increment, t);
+        } else {
+            diag.Error(1, "+=", TokenName(tok.kind));
+        }
+        nest--;
+        Expect(')');
+    }
+    if (!Expect('{')) {
+        SkipStatement();
+        return;
+    }
+    nest++;
+    cell value = 0;
+    while (tok.kind == tIDENT) {
+        std::string item = tok.text;
+        int itemTag = tag;
+        if (tok.colonAfter) { // a tagged item: `Tag:name`
+            itemTag = ParseTagOpt();
+            if (tok.kind != tIDENT) break;
+            item = tok.text;
+        }
+        Advance();
+        if (Match('=')) {
+            int t = 0;
+            ExprPtr e = TopExpression();
+            gen.ConstEval(e.get(), value, t);
+        }
+        symbols.AddConstant(item, value, itemTag, file, isStatic);
+        switch (incOp) {
+        case tADDA: value = cell(uint32_t(value) + uint32_t(increment)); break;
+        case tSUBA: value = cell(uint32_t(value) - uint32_t(increment)); break;
+        case tMULA: value = cell(uint32_t(value) * uint32_t(increment)); break;
+        case tSHLA: value = cell(uint32_t(value) << (increment & 31)); break;
+        }
+        if (!Match(',')) break;
+    }
+    nest--;
+    Expect('}');
+    if (!name.empty()) symbols.AddConstant(name, value, tag, file, isStatic);
+    Match(';');
+}
+
+bool ScParser::ParamList(std::vector<Param>& params) {
+    nest++;
+    Advance(); // (
+    while (tok.kind != ')' && tok.kind != tEOF) {
+        Param p;
+        if (Match(kwConst)) p.isConst = true;
+        if (Match('&')) p.kind = Param::Ref;
+        if (tok.kind == '{') { // tag list {A, B}:
+            Advance();
+            while (tok.kind == tIDENT) {
+                p.tags.push_back(symbols.TagId(tok.text));
+                Advance();
+                if (!Match(',')) break;
+            }
+            Expect('}');
+            Expect(':');
+        } else if (tok.kind == tIDENT && tok.colonAfter) {
+            p.tags.push_back(ParseTagOpt());
+        }
+        if (p.tags.empty()) p.tags.push_back(0);
+        if (Match(tELLIPSIS)) {
+            p.kind = Param::Varargs;
+            params.push_back(std::move(p));
+            break;
+        }
+        if (tok.kind != tIDENT) {
+            diag.Error(20, TokenName(tok.kind));
+            break;
+        }
+        p.name = tok.text;
+        Advance();
+        VarDecl d;
+        while (tok.kind == '[') {
+            Advance();
+            if (p.dims >= 2) {
+                diag.Error(53);
+                break;
+            }
+            if (tok.kind != ']') {
+                d.sizeExpr[p.dims] = TopExpression();
+                int t = 0;
+                gen.ConstEval(d.sizeExpr[p.dims].get(), p.size[p.dims], t);
+                if (p.size[p.dims] <= 0) diag.Error(9);
+                if (d.sizeExpr[p.dims]->kind == ExprKind::Ident) p.idxTag[p.dims] = t;
+            }
+            Expect(']');
+            p.dims++;
+        }
+        if (p.dims > 0) {
+            if (p.kind == Param::Ref) diag.Error(67);
+            p.kind = Param::Array;
+        }
+        if (Match('=')) {
+            if (p.kind == Param::Array) {
+                d.name = p.name;
+                d.dims = p.dims;
+                d.hasArrayInit = true;
+                ArrayInitialiser(d.arrayInit, 0);
+                Variable v;
+                std::vector<cell> image;
+                if (gen.ArrayImage(d, v, image)) {
+                    p.def = Param::DefArray;
+                    p.defArray = std::move(image);
+                }
+            } else {
+                ExprPtr e = TopExpression();
+                if (gen.ConstEval(e.get(), p.defValue, p.defTag)) p.def = Param::DefValue;
+            }
+        }
+        params.push_back(std::move(p));
+        if (!Match(',')) break;
+    }
+    nest--;
+    return Expect(')');
+}
+
+void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPublic, bool isStatic, bool isStock,
+                            bool isNative, bool isForward, int file, int line) {
+    std::vector<Param> params;
+    if (!ParamList(params)) {
+        SkipStatement();
+        return;
+    }
+    std::string key = name;
+    if (op) {
+        key += "(";
+        for (const Param& p : params) key += symbols.TagName(p.tags[0]) + ",";
+        key += ")";
+        bool tagged = false;
+        for (const Param& p : params) {
+            if (p.kind != Param::Value || p.tags.size() != 1) diag.Error(66);
+            if (p.tags[0] != 0) tagged = true;
+        }
+        bool unary = op == '!' || op == '~' || op == tINC || op == tDEC;
+        bool either = op == '-';
+        size_t n = params.size();
+        if ((unary && n != 1) || (!unary && !either && n != 2) || (either && n != 1 && n != 2)) diag.Error(62);
+        if (!tagged) diag.Error(64);
+    }
+    if (name == "main" && !params.empty()) diag.Error(5);
+    Function* f = symbols.AddFunction(key, file, isStatic);
+    if (!f) {
+        SkipStatement();
+        return;
+    }
+    bool first = !f->declared && !f->defined;
+    if (!first && f->params.size() != params.size()) diag.Error(25);
+    if (!f->defined) {
+        f->params = std::move(params);
+        f->tag = tag;
+    }
+    f->isPublic = f->isPublic || isPublic;
+    f->isStock = f->isStock || isStock;
+    f->isStatic = f->isStatic || isStatic;
+    f->op = op;
+    if (first && op) symbols.AddOperator(f);
+    if (isNative) {
+        f->isNative = true;
+        f->declared = true;
+        f->nativeName = name;
+        if (Match('=')) {
+            if (tok.kind == tIDENT) {
+                f->nativeName = tok.text;
+                Advance();
+            } else {
+                diag.Error(20, TokenName(tok.kind));
+            }
+        }
+        if (op && f->nativeName == name) diag.Error(10);
+        ExpectEnd();
+        return;
+    }
+    if (isForward || tok.kind == ';') {
+        f->declared = true;
+        if (isForward) ExpectEnd();
+        else Advance();
+        return;
+    }
+    if (f->defined || f->isNative) {
+        diag.Error(21, name);
+    }
+    bool wasIn = inFunction;
+    inFunction = true;
+    StmtPtr body = tok.kind == '{' ? Block() : Statement();
+    inFunction = wasIn;
+    if (!f->defined && !f->isNative) {
+        f->body = std::move(body);
+        f->defined = true;
+        f->file = file;
+        f->line = line;
+    }
+}
+
+// ---- statements ----
+
+StmtPtr ScParser::Block() {
+    auto s = NewStmt(StmtKind::Block);
+    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    Advance(); // {
+    while (tok.kind != '}' && tok.kind != tEOF) {
+        long before = consumed;
+        if (tok.kind == kwConst) ConstDecl(true, s.get());
+        else s->body.push_back(Statement());
+        if (consumed == before) Advance(); // no progress: drop the offending token
+    }
+    if (tok.kind == tEOF) diag.Error(30);
+    else Advance();
+    depth--;
+    return s;
+}
+
+StmtPtr ScParser::LocalDecl(bool isStatic) {
+    auto s = NewStmt(StmtKind::Decl);
+    Advance(); // new or static
+    if (isStatic) Match(kwNew);
+    do {
+        VarDecl d;
+        if (!VarDeclarator(d, true)) {
+            SkipStatement();
+            return s;
+        }
+        d.isStatic = isStatic;
+        s->decls.push_back(std::move(d));
+    } while (Match(','));
+    return s;
+}
+
+StmtPtr ScParser::Statement() {
+    nest = 0;
+    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    struct Leave {
+        int& d;
+        ~Leave() { d--; }
+    } leave{depth};
+    StmtPtr s;
+    switch (tok.kind) {
+    case '{': return Block();
+    case ';':
+        s = NewStmt(StmtKind::Empty);
+        Advance();
+        return s;
+    case kwNew:
+    case kwStatic:
+        s = LocalDecl(tok.kind == kwStatic);
+        ExpectEnd();
+        return s;
+    case kwConst: {
+        auto b = NewStmt(StmtKind::Block);
+        ConstDecl(true, b.get());
+        return b->body.empty() ? NewStmt(StmtKind::Empty) : std::move(b->body[0]);
+    }
+    case kwIf:
+        s = NewStmt(StmtKind::If);
+        Advance();
+        Expect('(');
+        nest++;
+        s->a = TopExpression(true);
+        nest--;
+        Expect(')');
+        s->s1 = Statement();
+        if (Match(kwElse)) s->s2 = Statement();
+        return s;
+    case kwWhile:
+        s = NewStmt(StmtKind::While);
+        Advance();
+        Expect('(');
+        nest++;
+        s->a = TopExpression(true);
+        nest--;
+        Expect(')');
+        s->s1 = Statement();
+        return s;
+    case kwDo:
+        s = NewStmt(StmtKind::Do);
+        Advance();
+        s->s1 = Statement();
+        Expect(kwWhile);
+        Expect('(');
+        nest++;
+        s->a = TopExpression(true);
+        nest--;
+        Expect(')');
+        ExpectEnd();
+        return s;
+    case kwFor:
+        s = NewStmt(StmtKind::For);
+        Advance();
+        Expect('(');
+        nest++;
+        if (tok.kind == kwNew) {
+            s->s2 = LocalDecl(false);
+        } else if (tok.kind != ';') {
+            s->s2 = NewStmt(StmtKind::Expr);
+            s->s2->a = TopExpression(true);
+        }
+        nest = 1;
+        Expect(';');
+        if (tok.kind != ';') s->a = TopExpression(true);
+        Expect(';');
+        if (tok.kind != ')') s->b = TopExpression(true);
+        nest = 0;
+        Expect(')');
+        s->s1 = Statement();
+        return s;
+    case kwSwitch: {
+        s = NewStmt(StmtKind::Switch);
+        Advance();
+        Expect('(');
+        nest++;
+        s->a = TopExpression(true);
+        nest--;
+        Expect(')');
+        if (!Expect('{')) return s;
+        while (tok.kind == kwCase || tok.kind == kwDefault) {
+            CaseClause c;
+            c.file = tok.file;
+            c.line = tok.line;
+            if (Match(kwDefault)) {
+                c.isDefault = true;
+            } else {
+                Advance();
+                bool saved = tagsAllowed;
+                tagsAllowed = false;
+                nest = 1;
+                do {
+                    ExprPtr lo = TopExpression(), hi;
+                    if (Match(tDBLDOT)) hi = TopExpression();
+                    c.values.emplace_back(std::move(lo), std::move(hi));
+                } while (Match(','));
+                nest = 0;
+                tagsAllowed = saved;
+            }
+            Expect(':');
+            if (tok.kind == kwCase || tok.kind == kwDefault || tok.kind == '}') c.body = NewStmt(StmtKind::Empty);
+            else c.body = Statement();
+            s->cases.push_back(std::move(c));
+        }
+        if (tok.kind != '}') diag.Error(2);
+        while (tok.kind != '}' && tok.kind != tEOF) Statement();
+        Expect('}');
+        return s;
+    }
+    case kwBreak:
+    case kwContinue:
+        s = NewStmt(tok.kind == kwBreak ? StmtKind::Break : StmtKind::Continue);
+        Advance();
+        ExpectEnd();
+        return s;
+    case kwReturn:
+    case kwExit:
+    case kwSleep:
+    case kwAssert: {
+        StmtKind k = tok.kind == kwReturn ? StmtKind::Return
+                     : tok.kind == kwExit ? StmtKind::Exit
+                     : tok.kind == kwSleep ? StmtKind::Sleep
+                                           : StmtKind::Assert;
+        s = NewStmt(k);
+        Advance();
+        bool none = tok.kind == ';' || tok.kind == '}' || tok.kind == tEOF || (!lexer.semicolonRequired && tok.newline);
+        if (!none || k == StmtKind::Assert) s->a = TopExpression(true);
+        ExpectEnd();
+        return s;
+    }
+    case kwGoto:
+        s = NewStmt(StmtKind::Goto);
+        Advance();
+        if (tok.kind == tIDENT) {
+            s->name = tok.text;
+            Advance();
+        } else {
+            diag.Error(20, TokenName(tok.kind));
+        }
+        ExpectEnd();
+        return s;
+    case kwCase:
+    case kwDefault:
+    case kwElse:
+        diag.Error(14);
+        s = NewStmt(StmtKind::Empty);
+        SkipStatement();
+        return s;
+    case tIDENT:
+        if (tok.colonAfter && Peek(0).kind == ':') {
+            s = NewStmt(StmtKind::Label);
+            s->name = tok.text;
+            Advance();
+            Advance();
+            return s;
+        }
+        break;
+    case tEOF: return NewStmt(StmtKind::Empty);
+    default: break;
+    }
+    s = NewStmt(StmtKind::Expr);
+    s->a = TopExpression(true);
+    ExpectEnd();
+    return s;
+}
+
+// ---- expressions ----
+
+ExprPtr ScParser::TopExpression(bool comma) {
+    nodes = 0;
+    return comma ? Expression() : Assignment();
+}
+
+ExprPtr ScParser::Expression() {
+    ExprPtr e = Assignment();
+    while (tok.kind == ',' && !AtLineEnd()) {
+        auto c = NewExpr(ExprKind::Comma);
+        Advance();
+        c->a = std::move(e);
+        c->b = Assignment();
+        e = std::move(c);
+    }
+    return e;
+}
+
+static bool IsAssignOp(int k) { return k == '=' || (k >= tADDA && k <= tXORA); }
+
+ExprPtr ScParser::Assignment() {
+    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    ExprPtr e = Conditional();
+    if (IsAssignOp(tok.kind) && !AtLineEnd()) {
+        auto a = NewExpr(ExprKind::Assign);
+        a->op = tok.kind;
+        Advance();
+        a->a = std::move(e);
+        a->b = Assignment();
+        e = std::move(a);
+    }
+    depth--;
+    return e;
+}
+
+ExprPtr ScParser::Conditional() {
+    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    ExprPtr e = Binary(9);
+    if (tok.kind == '?' && !AtLineEnd()) {
+        auto c = NewExpr(ExprKind::Cond);
+        Advance();
+        c->a = std::move(e);
+        bool saved = tagsAllowed;
+        tagsAllowed = false;
+        nest++;
+        c->b = Assignment();
+        nest--;
+        tagsAllowed = saved;
+        Expect(':');
+        c->c = Conditional();
+        e = std::move(c);
+    }
+    depth--;
+    return e;
+}
+
+// Levels, tightest first: 0 * / % char, 1 + -, 2 shifts, 3 relations, 4 == !=, 5 &, 6 ^,
+// 7 |, 8 &&, 9 ||.
+ExprPtr ScParser::Binary(int level) {
+    if (level < 0) return Unary();
+    if (level == 3) return Relational();
+    ExprPtr e = Binary(level - 1);
+    for (;;) {
+        if (AtLineEnd()) break;
+        int k = tok.kind;
+        bool match = false;
+        switch (level) {
+        case 0: match = k == '*' || k == '/' || k == '%' || k == kwChar; break;
+        case 1: match = k == '+' || k == '-'; break;
+        case 2: match = k == tSHL || k == tSHR || k == tSHRU; break;
+        case 4: match = k == tEQ || k == tNE; break;
+        case 5: match = k == '&'; break;
+        case 6: match = k == '^'; break;
+        case 7: match = k == '|'; break;
+        case 8: match = k == tLAND; break;
+        case 9: match = k == tLOR; break;
+        }
+        if (!match) break;
+        if (k == kwChar) {
+            auto c = NewExpr(ExprKind::CharSize);
+            Advance();
+            c->a = std::move(e);
+            e = std::move(c);
+            continue;
+        }
+        auto b = NewExpr(level >= 8 ? ExprKind::Logical : ExprKind::Binary);
+        b->op = k;
+        Advance();
+        b->a = std::move(e);
+        b->b = Binary(level - 1);
+        e = std::move(b);
+    }
+    return e;
+}
+
+ExprPtr ScParser::Relational() {
+    ExprPtr e = Binary(2);
+    auto isRel = [](int k) { return k == '<' || k == '>' || k == tLE || k == tGE; };
+    if (!isRel(tok.kind) || AtLineEnd()) return e;
+    auto r = NewExpr(ExprKind::Relation);
+    r->items.push_back(std::move(e));
+    while (isRel(tok.kind) && !AtLineEnd()) {
+        r->ops.push_back(tok.kind);
+        Advance();
+        r->items.push_back(Binary(2));
+    }
+    return r;
+}
+
+ExprPtr ScParser::Unary() {
+    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    struct Leave {
+        int& d;
+        ~Leave() { d--; }
+    } leave{depth};
+    int k = tok.kind;
+    if (k == '-' || k == '!' || k == '~') {
+        auto u = NewExpr(ExprKind::Unary);
+        u->op = k;
+        Advance();
+        u->a = Unary();
+        return u;
+    }
+    if (k == tINC || k == tDEC) {
+        auto u = NewExpr(ExprKind::IncDec);
+        u->op = k;
+        u->prefix = true;
+        Advance();
+        u->a = Unary();
+        return u;
+    }
+    if (k == tIDENT && tok.colonAfter && tagsAllowed) {
+        auto t = NewExpr(ExprKind::TagCast);
+        t->tag = ParseTagOpt();
+        t->a = Unary();
+        return t;
+    }
+    return Postfix();
+}
+
+ExprPtr ScParser::Postfix() {
+    ExprPtr e = Primary();
+    for (;;) {
+        if (AtLineEnd()) break;
+        if (tok.kind == '(' && e->kind == ExprKind::Ident) {
+            auto c = NewExpr(ExprKind::Call);
+            c->name = e->name;
+            c->file = e->file;
+            c->line = e->line;
+            Advance();
+            nest++;
+            bool saved = tagsAllowed;
+            tagsAllowed = true;
+            while (tok.kind != ')' && tok.kind != tEOF) {
+                if (tok.kind == tIDENT && tok.text == "_" && !tok.colonAfter &&
+                    (Peek(0).kind == ',' || Peek(0).kind == ')')) {
+                    Advance();
+                    c->items.push_back(nullptr);
+                } else {
+                    c->items.push_back(Assignment());
+                }
+                if (!Match(',')) break;
+            }
+            tagsAllowed = saved;
+            nest--;
+            Expect(')');
+            e = std::move(c);
+        } else if (tok.kind == '[') {
+            auto x = NewExpr(ExprKind::Index);
+            Advance();
+            nest++;
+            bool saved = tagsAllowed;
+            tagsAllowed = true;
+            x->a = std::move(e);
+            x->b = Expression();
+            tagsAllowed = saved;
+            nest--;
+            Expect(']');
+            e = std::move(x);
+        } else if (tok.kind == '{' && (e->kind == ExprKind::Ident || e->kind == ExprKind::Index)) {
+            auto x = NewExpr(ExprKind::CharIndex);
+            Advance();
+            nest++;
+            x->a = std::move(e);
+            x->b = Expression();
+            nest--;
+            Expect('}');
+            e = std::move(x);
+        } else if (tok.kind == tINC || tok.kind == tDEC) {
+            auto u = NewExpr(ExprKind::IncDec);
+            u->op = tok.kind;
+            Advance();
+            u->a = std::move(e);
+            e = std::move(u);
+        } else {
+            break;
+        }
+    }
+    return e;
+}
+
+ExprPtr ScParser::Primary() {
+    ExprPtr e;
+    switch (tok.kind) {
+    case tIDENT:
+        e = NewExpr(ExprKind::Ident);
+        e->name = tok.text;
+        Advance();
+        return e;
+    case tNUMBER:
+    case tRATIONAL:
+        e = NewExpr(ExprKind::Number);
+        e->value = tok.value;
+        e->tag = tok.kind == tRATIONAL ? lexer.rationalTag : 0;
+        Advance();
+        return e;
+    case tSTRING:
+        e = NewExpr(ExprKind::String);
+        e->str = tok.string;
+        e->packed = tok.packed;
+        Advance();
+        return e;
+    case '(': {
+        if (++depth > kMaxNesting) diag.Error(102, "nesting");
+        Advance();
+        nest++;
+        bool saved = tagsAllowed;
+        tagsAllowed = true;
+        e = Expression();
+        tagsAllowed = saved;
+        nest--;
+        Expect(')');
+        depth--;
+        return e;
+    }
+    case kwSizeof:
+    case kwTagof:
+    case kwDefined: {
+        int k = tok.kind;
+        e = NewExpr(k == kwSizeof ? ExprKind::Sizeof : k == kwTagof ? ExprKind::Tagof : ExprKind::Defined);
+        Advance();
+        int parens = 0;
+        while (tok.kind == '(' && parens < 8) {
+            Advance();
+            parens++;
+        }
+        if (k == kwTagof && tok.kind == tIDENT && tok.colonAfter) {
+            e->tag = ParseTagOpt();
+            e->value = 1; // a tag, not a variable
+        } else if (tok.kind == tIDENT) {
+            e->name = tok.text;
+            Advance();
+            while (k == kwSizeof && tok.kind == '[') {
+                Advance();
+                Expect(']');
+                e->level++;
+            }
+        } else {
+            diag.Error(20, TokenName(tok.kind));
+        }
+        while (parens-- > 0) Expect(')');
+        if (k == kwDefined) {
+            auto n = NewExpr(ExprKind::Number);
+            n->value = (lexer.IsMacro(e->name) || symbols.IsGlobalDefined(e->name, e->file)) ? 1 : 0;
+            if (inFunction) { // locals are known only to code generation
+                e->kind = ExprKind::Defined;
+                return e;
+            }
+            return n;
+        }
+        return e;
+    }
+    default: break;
+    }
+    diag.Error(29);
+    e = NewExpr(ExprKind::Number);
+    if (tok.kind != ';' && tok.kind != '}' && tok.kind != ')' && tok.kind != ']' && tok.kind != tEOF) Advance();
+    return e;
+}
+
+} // namespace sc

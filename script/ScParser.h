@@ -1,0 +1,87 @@
+// ScParser.h — the Small parser: top-level declarations (variables, constants, enums,
+// functions, natives, operators) go straight into the symbol tables; function bodies
+// become syntax trees for code generation. Also evaluates #if expressions.
+// Needs ScLexer (tokens), ScSymbols and ScCodeGen (constant folding, array images).
+#pragma once
+
+#include "script/ScAst.h"
+#include "script/ScLexer.h"
+#include "script/ScSymbols.h"
+
+#include <deque>
+
+namespace sc {
+
+class ScCodeGen;
+
+class ScParser {
+public:
+    static constexpr int kMaxNesting = 200;      // statements and parentheses
+    static constexpr int kMaxExprNodes = 1000;   // nodes in one expression
+
+    ScParser(ScDiag& diag, ScLexer& lexer, ScSymbols& symbols, ScCodeGen& gen);
+
+    void ParseProgram();
+    cell EvalTokens(std::vector<Token>& tokens);
+
+private:
+    // Tokens.
+    void Advance();
+    const Token& Peek(size_t n = 0);
+    bool Match(int kind);
+    bool Expect(int kind);
+    void ExpectEnd();
+    bool AtLineEnd() const;
+    void SkipStatement();
+    void Pos();
+
+    // Declarations.
+    void TopLevel();
+    void GlobalVariables(bool isStatic);
+    void ConstDecl(bool local, Stmt* into);
+    void EnumDecl(bool isStatic);
+    void FunctionDecl(int tag, const std::string& name, int op, bool isPublic, bool isStatic, bool isStock,
+                      bool isNative, bool isForward, int file, int line);
+    bool ParamList(std::vector<Param>& params);
+    bool VarDeclarator(VarDecl& d, bool allowInit);
+    void ArrayInitialiser(VarDecl::Init& init, int depth);
+    int ParseTagOpt();
+    int OperatorToken();
+
+    // Statements.
+    StmtPtr Statement();
+    StmtPtr Block();
+    StmtPtr LocalDecl(bool isStatic);
+    StmtPtr NewStmt(StmtKind kind);
+
+    // Expressions.
+    ExprPtr Expression(); // with the comma operator
+    ExprPtr Assignment();
+    ExprPtr Conditional();
+    ExprPtr Binary(int level);
+    ExprPtr Relational();
+    ExprPtr Unary();
+    ExprPtr Postfix();
+    ExprPtr Primary();
+    ExprPtr NewExpr(ExprKind kind);
+    ExprPtr TopExpression(bool comma = false); // resets the node budget
+
+    ScDiag& diag;
+    ScLexer& lexer;
+    ScSymbols& symbols;
+    ScCodeGen& gen;
+
+    Token tok;
+    std::deque<Token> ahead;
+    std::vector<Token>* alt = nullptr;
+    size_t altPos = 0;
+
+    long consumed = 0;  // tokens taken, to detect a parse that makes no progress
+    int nest = 0;       // open brackets inside an expression (line ends don't end it)
+    int depth = 0;      // recursion guard
+    int nodes = 0;      // nodes in the current expression
+    bool tagsAllowed = true;
+    bool inFunction = false;
+};
+
+} // namespace sc

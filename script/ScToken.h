@@ -1,0 +1,96 @@
+// ScToken.h — tokens of the Small compiler's lexer: kinds, keywords and the token record.
+// Needs only the standard library and the cell type of script/AmxFormat.h.
+#pragma once
+
+#include "script/AmxFormat.h"
+
+#include <string>
+#include <vector>
+
+namespace sc {
+
+using amx::cell;
+
+// Single-character operators use their character as kind; everything else starts at 256.
+enum TokenKind : int {
+    tEOF = 256,
+    tIDENT,
+    tNUMBER,   // integer or character constant
+    tRATIONAL, // rational literal (IEEE single bits in value)
+    tSTRING,
+    // multi-character operators
+    tEQ,       // ==
+    tNE,       // !=
+    tLE,       // <=
+    tGE,       // >=
+    tSHL,      // <<
+    tSHR,      // >>
+    tSHRU,     // >>>
+    tLAND,     // &&
+    tLOR,      // ||
+    tINC,      // ++
+    tDEC,      // --
+    tELLIPSIS, // ...
+    tDBLDOT,   // ..
+    tADDA,     // +=
+    tSUBA,
+    tMULA,
+    tDIVA,
+    tMODA,
+    tSHLA,
+    tSHRA,
+    tSHRUA,
+    tANDA,
+    tORA,
+    tXORA,
+    // keywords
+    kwFirst,
+    kwAssert = kwFirst,
+    kwBreak,
+    kwCase,
+    kwChar,
+    kwConst,
+    kwContinue,
+    kwDefault,
+    kwDefined,
+    kwDo,
+    kwElse,
+    kwEnum,
+    kwExit,
+    kwFor,
+    kwForward,
+    kwGoto,
+    kwIf,
+    kwNative,
+    kwNew,
+    kwOperator,
+    kwPublic,
+    kwReturn,
+    kwSizeof,
+    kwSleep,
+    kwStatic,
+    kwStock,
+    kwSwitch,
+    kwTagof,
+    kwWhile,
+    kwLast
+};
+
+struct Token {
+    int kind = tEOF;
+    std::string text;         // identifier name, operator spelling
+    cell value = 0;           // numbers and characters
+    std::vector<cell> string; // characters of a string literal (unpacked, no terminator)
+    bool packed = false;      // string literal is packed
+    bool newline = false;     // first token on its line
+    bool colonAfter = false;  // identifier directly followed by ':' (a tag or a label)
+    int file = 0;
+    int line = 0;
+};
+
+// Spelling of a token kind for messages ("expected token: ";"").
+std::string TokenName(int kind);
+// Keyword kind of an identifier, or tIDENT.
+int KeywordKind(const std::string& word);
+
+} // namespace sc

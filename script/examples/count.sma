@@ -1,0 +1,15 @@
+/* count.sma — counts from 1 to 20, slowly enough to watch the script run a slice of
+   instructions per frame (F5 suspends and resumes it). */
+main()
+{
+    for (new i = 1; i <= 20; i++)
+    {
+        printint(i)
+        print("^n")
+        /* busy work: about two seconds of slices per number */
+        new sum = 0
+        for (new j = 0; j < 5000; j++)
+            sum += j
+    }
+    print("done^n")
+}
