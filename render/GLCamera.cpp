@@ -2,13 +2,12 @@
 // the camera. Needs a current OpenGL context, the frame clock and the sound device.
 #include "render/GLCamera.h"
 
+#include "platform/FrameClock.h"
 #include "sound/SoundDevice.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
-
-extern float frameRate; // frames per second of the last frame, from the frame clock
 
 void GLCamera::SetPerspective(float newFov, float aspect, float newNear, float newFar) {
     glMatrixMode(GL_PROJECTION);

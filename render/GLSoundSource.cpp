@@ -2,9 +2,8 @@
 // Needs the frame clock for the velocity and the sound device for the channel.
 #include "render/GLSoundSource.h"
 
+#include "platform/FrameClock.h"
 #include "render/GLObject.h"
-
-extern float frameRate; // frames per second of the last frame, from the frame clock
 
 GLSoundSource::GLSoundSource(FM3DSample* sample, GLObject* object)
     : sound(new FM3DSound(-1, sample)), object(object) {}

@@ -3,6 +3,7 @@
 // context. Needs OpenGL and the test fixtures (PNG encoding).
 #pragma once
 
+#include "platform/FrameClock.h"
 #include "support/Fixtures.h"
 
 #include <GL/gl.h>
@@ -15,8 +16,12 @@ extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 
-// The frame clock is written by the main loop, which these tests do not run.
-float frameRate = 50.0f;
+// The frame clock is written by the main loop, which these tests do not run: they
+// run at 50 frames a second.
+struct FiftyFramesASecond {
+    FiftyFramesASecond() { frameRate = 50.0f; }
+};
+inline FiftyFramesASecond fiftyFramesASecond;
 
 // The colour buffer as RGB rows, bottom row first (as glReadPixels gives them).
 inline std::vector<unsigned char> ReadColour(int width, int height) {
