@@ -1,0 +1,4 @@
+#pragma ctrlchar '\'
+main() {
+    print("back\\slash and \"quotes\"\n")
+}

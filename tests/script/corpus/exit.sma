@@ -1,0 +1,10 @@
+stop() {
+    print("stopping^n")
+    exit
+}
+
+main() {
+    print("before^n")
+    stop()
+    print("never^n")
+}

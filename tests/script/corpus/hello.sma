@@ -1,0 +1,2 @@
+main()
+    print("Hello, world!^n")
