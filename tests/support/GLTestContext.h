@@ -1,6 +1,7 @@
 // GLTestContext.h — a hidden SDL window with a current OpenGL compatibility context,
 // for tests that need real OpenGL (SDL's offscreen driver + Mesa when headless).
-// Needs SDL 2 and OpenGL.
+// Each context starts with OpenGL's default state. SDL's video stays initialised for
+// the whole process. Needs SDL 2 and OpenGL.
 #pragma once
 
 #include <SDL.h>
@@ -23,5 +24,4 @@ class GLTestContext {
 
   private:
     const char* error = "";
-    bool videoStarted = false;
 };

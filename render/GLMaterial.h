@@ -1,0 +1,39 @@
+// GLMaterial.h — the OpenGL material of a surface: colours, shininess, its textures
+// and an optional sphere-map reflection. Shared by reference count; it holds its
+// textures the same way. Needs GLColor, GLTexture and OpenGL.
+#pragma once
+
+#include "foundation/GLColor.h"
+#include "render/GLTexture.h"
+
+class GLMaterial : public Reference {
+  public:
+    GLMaterial();
+
+    // Releases the reflection map and the textures, then deletes the material.
+    void Destroy() override;
+    GLMaterial* AddRef() override {
+        Reference::AddRef();
+        return this;
+    }
+
+    // Sets shininess and the four colours on both faces; binds no texture.
+    void Apply();
+    // Sets all four colours to white at the reflectivity's alpha and binds the
+    // reflection map. For reflective materials only.
+    void ApplyReflection();
+    bool IsReflective() const { return reflectionMap && reflectivity > 0.0f; }
+
+    GLColor ambient;
+    GLColor diffuse;
+    GLColor specular;
+    GLColor emission;
+    float shininess;
+    GLTexture* texture;
+    GLTexture* secondTexture; // detail texture of a height field, reflection mask of a mesh
+    float reflectivity;       // alpha of the blended reflection; none when <= 0
+    GLTexture* reflectionMap; // sphere-map picture
+
+  protected:
+    ~GLMaterial() override = default;
+};
