@@ -219,18 +219,27 @@ ModuleHandle CurrentModule() {
     return &module;
 }
 
+// Video and the OpenGL library, once started, stay loaded for the whole process: a
+// full-screen switch re-creates the window without reloading the driver.
+static bool StartVideo() {
+    static bool started = false;
+    if (started) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_LoadLibrary(nullptr);
+    SDL_DisableScreenSaver(); // the screen saver and monitor power-down stay off while we run
+    started = true;
+    return true;
+}
+
 bool RegisterWindowClass(const char* name, WindowProcedure procedure) {
     if (!name || !procedure || Classes().count(name)) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_DisableScreenSaver(); // the screen saver and monitor power-down stay off while we run
+    if (!StartVideo()) return false;
     Classes()[name] = procedure;
     return true;
 }
 
 bool UnregisterWindowClass(const char* name) {
-    if (!name || !Classes().erase(name)) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return name && Classes().erase(name) > 0;
 }
 
 PlatformWindow* CreatePlatformWindow(const WindowDesc& desc) {
