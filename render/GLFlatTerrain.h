@@ -1,13 +1,14 @@
 // GLFlatTerrain.h — the sea: a flat textured square at height 0 that follows the
 // camera. When reflective it is blended over the mirrored image of the world, which
 // the world draws first. This is what the world needs of it: the two flags and Draw.
-// Needs OpenGL types; GLMaterial and GLCamera are only named.
+// Needs OpenGL and GLMaterial (reference counted).
 #pragma once
+
+#include "render/GLMaterial.h"
 
 #include <GL/gl.h>
 
 class GLCamera;
-class GLMaterial;
 
 class GLFlatTerrain {
   public:
@@ -23,7 +24,10 @@ class GLFlatTerrain {
     GLFlatTerrain(const GLFlatTerrain&) = delete;
     GLFlatTerrain& operator=(const GLFlatTerrain&) = delete;
     // Virtual, so that the world may delete any kind of water it was given.
-    virtual ~GLFlatTerrain() = default;
+    virtual ~GLFlatTerrain() {
+        if (list) glDeleteLists(list, 1);
+        if (material) material->Release();
+    }
 
     virtual void Draw(GLCamera& camera) { (void)camera; }
 };

@@ -1,11 +1,18 @@
 // GLLight.cpp — light unit set-up and placement. Needs a current OpenGL context.
 #include "render/GLLight.h"
 
+#include "render/GLTexture.h"
+
 #include <GL/gl.h>
 
 GLLight::GLLight(GLTexture* haloTexture, float haloSize) : haloSize(haloSize), haloTexture(haloTexture) {
     radius = 0.0f;
     transparent = true;
+    if (haloTexture) haloTexture->AddRef();
+}
+
+GLLight::~GLLight() {
+    if (haloTexture) haloTexture->Release();
 }
 
 void GLLight::Enable(int index) {

@@ -1,7 +1,7 @@
 // GLLight.h — a drawable that is also an OpenGL light: the world gives it one of the
 // eight light units each frame (Enable), places it again after the mirrored pass
 // (Place), and draws it as a halo. The sun is a directional light kept apart by the
-// world. Needs GLObject; GLTexture is only named here.
+// world. Needs GLObject and GLTexture (reference counted).
 #pragma once
 
 #include "foundation/GLColor.h"
@@ -23,9 +23,10 @@ class GLLight : public GLObject {
     float spotExponent = 0.0f;
     int spotCutoff = 180; // degrees; 180 is no spot
 
-    // Culled as a point and drawn with the transparent objects.
+    // Culled as a point and drawn with the transparent objects. Holds a reference on
+    // the halo texture (none when it is null).
     GLLight(GLTexture* haloTexture, float haloSize);
-    ~GLLight() override = default;
+    ~GLLight() override;
 
     // Sets up light unit GL_LIGHT0 + index from the fields and places it.
     void Enable(int index);
