@@ -2,6 +2,8 @@
 // the running script. Needs SLInterpreter and the script compiler's compile operation.
 #include "script/GLConsole.h"
 
+#include "script/ScCompile.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -224,7 +226,7 @@ const char* GLConsole::GetLine(int i) const {
     return lines[(currentLine + 1 + i) % kLines];
 }
 
-void GLConsole::CompileScript(const char*) {
-    PutString("The compiler is not available.");
-    PutChar(10);
+void GLConsole::CompileScript(const char* name) {
+    const char* args[] = {"sc", name};
+    ScCompile(2, args, [this](const char* text) { Printf("%s", text); });
 }

@@ -6,6 +6,7 @@
 #include "AmxAssembler.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -187,6 +188,36 @@ TEST_F(Console, SlicesFollowTheFrameTimeAndGiveTheOutputOfOneRun) {
     EXPECT_EQ(echoed, expected);
     EXPECT_GT(steps, 10);
     EXPECT_EQ(Lines(c).back(), "> _");
+}
+
+TEST_F(Console, CompileThenRun) {
+    // The compiler looks for its include files beside the program.
+    const char* source = std::getenv("BW_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::path include = fs::read_symlink("/proc/self/exe").parent_path() / "include";
+    fs::copy(fs::path(source) / "script/include", include,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream("hello.sma") << "main()\n{\n    print(\"Hello^n\")\n}\n";
+
+    static std::string echoed;
+    echoed.clear();
+    consoleEcho = [](const char* text) { echoed += text; };
+    GLConsole c;
+    Type(c, "c hello\r");
+    EXPECT_TRUE(fs::exists("hello.amx")) << echoed;
+    EXPECT_EQ(Lines(c).back(), "> _");
+    echoed.clear();
+    Type(c, "r hello\r");
+    while (c.interpreter.running)
+        c.Step(0.016f);
+    EXPECT_EQ(echoed, "Hello\n");
+
+    Type(c, "c missing\r"); // the compiler's own message, then the prompt
+    consoleEcho = nullptr;
+    auto lines = Lines(c);
+    EXPECT_NE(lines[lines.size() - 3].find("missing"), std::string::npos) << lines[lines.size() - 3];
+    EXPECT_EQ(lines.back(), "> _");
+    EXPECT_FALSE(fs::exists("missing.amx"));
 }
 
 TEST_F(Console, SuspendResumeAndFailingScripts) {
