@@ -50,6 +50,7 @@ std::unique_ptr<MidiSong> MidiSong::Load(const void* data, int size, int sampleR
     if (!song->synth) return nullptr;
     for (const char* font : kSoundFonts)
         if (fluid_synth_sfload(song->synth, font, 1) != FLUID_FAILED) break;
+    song->sampleRate = sampleRate;
     song->Rewind();
     return song;
 }
@@ -61,19 +62,45 @@ MidiSong::~MidiSong() {
 }
 
 void MidiSong::Rewind() {
-    // A fresh player is the one reliable way back to the start, also after a
-    // song whose data turned out broken halfway.
-    if (player) delete_fluid_player(player);
     fluid_synth_system_reset(synth);
+    broken = false;
+    StartPlayer();
+}
+
+// A fresh player is the one reliable way back to the start, also after a song
+// whose data turned out broken halfway. The player runs the song once; looping
+// is done here, because the player's own loop spins forever on a song that
+// ends at once.
+void MidiSong::StartPlayer() {
+    if (player) delete_fluid_player(player);
+    framesPlayed = 0;
     player = new_fluid_player(synth);
     if (!player) return;
     if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) return;
-    fluid_player_set_loop(player, -1);
     fluid_player_play(player);
 }
 
+// The player's status may stay "playing" after the last event, so the
+// position past the song's last tick counts as the end too.
+bool MidiSong::Finished() {
+    if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
+    int total = fluid_player_get_total_ticks(player);
+    return total <= 0 || fluid_player_get_current_tick(player) > total;
+}
+
 void MidiSong::Render(int16_t* out, int frames) {
-    if (frames <= 0) return;
-    if (fluid_synth_write_s16(synth, frames, out, 0, 2, out, 1, 2) != FLUID_OK)
-        std::fill(out, out + 2 * frames, int16_t(0));
+    constexpr int kStep = 256; // how late a loop may start again
+    for (int done = 0; done < frames;) {
+        int n = std::min(kStep, frames - done);
+        if (fluid_synth_write_s16(synth, n, out + 2 * done, 0, 2, out + 2 * done, 1, 2) != FLUID_OK)
+            std::fill(out + 2 * done, out + 2 * (done + n), int16_t(0));
+        done += n;
+        framesPlayed += n;
+        if (broken || !player || !Finished()) continue;
+        // A song that ends within a tenth of a second is empty or broken: it stays silent.
+        if (framesPlayed < sampleRate / 10)
+            broken = true;
+        else
+            StartPlayer();
+    }
 }

@@ -23,9 +23,14 @@ class MidiSong {
 
   private:
     MidiSong() = default;
+    void StartPlayer();
+    bool Finished();
 
     std::vector<unsigned char> bytes;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
+    int sampleRate = 44100;
+    long framesPlayed = 0; // since the player last started
+    bool broken = false;
 };

@@ -300,8 +300,9 @@ int OpenALSoundDevice::PlaySound(int index, SampleHandle handle) {
         ApplyDistances(*channel, *sample);
         channel->heldForPosition = true;
     } else {
-        // Pan 0..255 turns a mono sound from hard left to hard right around the head.
-        float angle = (std::clamp(sample->pan, 0, 255) - 127.5f) / 127.5f * 1.5707964f;
+        // Pan 0..255 (128 centre) turns a mono sound from hard left to hard right around the head.
+        int pan = std::clamp(sample->pan, 0, 255) - 128;
+        float angle = static_cast<float>(pan) / (pan < 0 ? 128.0f : 127.0f) * 1.5707964f;
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
         alSource3f(source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
