@@ -55,6 +55,7 @@ struct Expr {
     // Filled in by analysis.
     bool analyzed = false;
     bool isConst = false;  // value holds the folded constant
+    bool failed = false;   // an error was reported here already
     int rtag = 0;          // tag of the result
     int dims = 0;          // > 0: the expression is an array of that many dimensions
     cell dimSize[2] = {0, 0}; // sizes of the remaining dimensions, 0 = unknown

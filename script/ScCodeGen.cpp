@@ -229,6 +229,7 @@ void ScCodeGen::Analyze(Expr* e) {
         } else {
             diag.ErrorAt(e->file, e->line, 17, e->name);
             e->isConst = true;
+            e->failed = true;
         }
         break;
     }
@@ -330,7 +331,7 @@ void ScCodeGen::Analyze(Expr* e) {
         bool lvalue = (a->kind == ExprKind::Ident && a->var) || a->kind == ExprKind::Index ||
                       a->kind == ExprKind::CharIndex;
         if (!lvalue || (a->var && a->var->isConst) || a->constArray) {
-            diag.ErrorAt(e->file, e->line, 22);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, 22);
             break;
         }
         e->rtag = a->rtag;
@@ -361,7 +362,7 @@ void ScCodeGen::Analyze(Expr* e) {
         bool lvalue = (a->kind == ExprKind::Ident && a->var) || a->kind == ExprKind::Index ||
                       a->kind == ExprKind::CharIndex;
         if (!lvalue || a->dims > 0 || (a->var && a->var->isConst) || a->constArray) {
-            diag.ErrorAt(e->file, e->line, 22);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, 22);
             break;
         }
         e->rtag = a->rtag;
@@ -419,8 +420,9 @@ void ScCodeGen::Analyze(Expr* e) {
         Analyze(e->b.get());
         arrayOperand(e->b.get());
         if (a->dims < 1) {
-            diag.ErrorAt(e->file, e->line, 28);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, 28);
             e->isConst = true;
+            e->failed = true;
             break;
         }
         e->var = a->var;

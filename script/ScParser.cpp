@@ -12,6 +12,8 @@ ScParser::ScParser(ScDiag& diag, ScLexer& lexer, ScSymbols& symbols, ScCodeGen& 
 
 void ScParser::Advance() {
     consumed++;
+    prevFile = tok.file;
+    prevLine = tok.line;
     if (alt) {
         if (altPos < alt->size()) tok = (*alt)[altPos++];
         else tok.kind = tEOF;
@@ -53,7 +55,9 @@ bool ScParser::AtLineEnd() const { return nest == 0 && !lexer.semicolonRequired 
 void ScParser::ExpectEnd() {
     if (Match(';')) return;
     if (!lexer.semicolonRequired && (tok.newline || tok.kind == '}' || tok.kind == tEOF)) return;
-    diag.Error(1, ";", tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    // Reported where the statement ended, not where the next one starts.
+    diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, 1, ";",
+                 tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     // Recover at the end of the line.
     while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline) Advance();
     Match(';');

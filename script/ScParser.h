@@ -72,6 +72,7 @@ private:
     ScCodeGen& gen;
 
     Token tok;
+    int prevFile = 0, prevLine = 0; // where the last consumed token stood
     std::deque<Token> ahead;
     std::vector<Token>* alt = nullptr;
     size_t altPos = 0;
