@@ -42,10 +42,15 @@ std::vector<Entry> BuildTable() {
     auto jpeg = [&](const char* name, std::function<Image(uint64_t)> make) {
         table.push_back({name, [make](uint64_t seed) { return Jpeg(make(seed)); }});
     };
+    jpeg("loading.jpg", MakeLoading);
+    png("font.png", MakeFont);
     const char* skyNames[5] = {"SkyboxTop.jpg", "SkyboxLeft.jpg", "SkyboxFront.jpg", "SkyboxRight.jpg",
                                "SkyboxBack.jpg"};
     for (int face = 0; face < 5; ++face)
         jpeg(skyNames[face], [face](uint64_t seed) { return MakeSkyFace(face, seed); });
+    jpeg("stars.jpg", MakeStars);
+    jpeg("light.jpg", MakeLight);
+    png("lensflares.png", MakeLensFlares);
     for (int frame = 0; frame < 16; ++frame) {
         char name[16];
         std::snprintf(name, sizeof name, "water%02d.jpg", frame);
@@ -57,6 +62,11 @@ std::vector<Entry> BuildTable() {
         png((stem + ".png").c_str(), [island](uint64_t seed) { return MakeIslandHeights(island, seed); });
         jpeg((stem + ".jpg").c_str(), [island](uint64_t seed) { return MakeIslandColours(island, seed); });
     }
+    for (int kind = 0; kind < 3; ++kind)
+        png(("trees" + std::to_string(kind + 1) + ".png").c_str(),
+            [kind](uint64_t seed) { return MakeTrees(kind, seed); });
+    png("fire.png", MakeFire);
+    png("smoke.png", MakeSmoke);
     return table;
 }
 

@@ -14,6 +14,7 @@ struct Lettering::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     float slant = 0;
+    bool hinting = false;
 };
 
 namespace {
@@ -64,17 +65,21 @@ void Lettering::SetSlant(float slant) {
     face->slant = slant;
 }
 
+void Lettering::SetHinting(bool on) {
+    face->hinting = on;
+}
+
 namespace {
 
 // Loads and renders a glyph with the sub-pixel offset of the pen and the slant.
-FT_GlyphSlot Render(FT_Face face, float slant, unsigned code, float x, float y) {
+FT_GlyphSlot Render(FT_Face face, float slant, bool hinting, unsigned code, float x, float y) {
     FT_Matrix m = {0x10000, FT_Fixed(std::lround(slant * 0x10000)), 0, 0x10000};
     FT_Vector delta = {FT_Pos(std::lround((x - std::floor(x)) * 64)),
                        -FT_Pos(std::lround((y - std::floor(y)) * 64))};
     FT_Set_Transform(face, &m, &delta);
     FT_UInt index = FT_Get_Char_Index(face, code);
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+    FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinting ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING);
+    if (FT_Load_Glyph(face, index, flags) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
         return nullptr;
     return face->glyph;
 }
@@ -101,7 +106,7 @@ float Lettering::Measure(const std::string& text) {
 
 GlyphBox Lettering::Box(unsigned code) {
     GlyphBox box;
-    FT_GlyphSlot g = Render(face->face, face->slant, code, 0, 0);
+    FT_GlyphSlot g = Render(face->face, face->slant, face->hinting, code, 0, 0);
     if (!g || g->bitmap.width == 0 || g->bitmap.rows == 0) return box;
     int w = int(g->bitmap.width), h = int(g->bitmap.rows);
     box.left = w, box.top = h, box.right = -1, box.bottom = -1;
@@ -123,7 +128,7 @@ GlyphBox Lettering::Box(unsigned code) {
 }
 
 void Lettering::DrawGlyph(Image& mask, unsigned code, float x, float y) {
-    FT_GlyphSlot g = Render(face->face, face->slant, code, x, y);
+    FT_GlyphSlot g = Render(face->face, face->slant, face->hinting, code, x, y);
     if (!g) return;
     int ox = int(std::floor(x)) + g->bitmap_left, oy = int(std::floor(y)) - g->bitmap_top;
     for (int row = 0; row < int(g->bitmap.rows); ++row)

@@ -27,6 +27,8 @@ class Lettering {
     void SetSize(float width, float height);
     // Shears glyphs to the right by `slant` (0.2 for a mild italic).
     void SetSlant(float slant);
+    // Grid-fitted outlines: crisper at small sizes, less faithful at large ones.
+    void SetHinting(bool on);
     const std::string& File() const { return file; }
 
     // Horizontal advance of a Latin-1 text in pixels, with kerning.

@@ -26,4 +26,21 @@ Image MakeWaterFrame(int frame, uint64_t seed);
 // Ground detail, RGB 256 × 256, mid grey on average.
 Image MakeDetail(uint64_t seed);
 
+// Tree atlases, RGBA 256 × 256, 2 × 2 tiles: kind 0 conifers, 1 broad-leaved, 2 palms.
+Image MakeTrees(int kind, uint64_t seed);
+
+// Overlay font, grey 256 × 256: 16 × 16 cells of 16 × 16 pixels, cell k = code 32 + k.
+Image MakeFont(uint64_t seed);
+
+// Effects on black: halo RGB 256², flare tiles RGB 256², fire and smoke grey 128², star
+// atlas RGB 512² (4 × 4 tiles).
+Image MakeLight(uint64_t seed);
+Image MakeLensFlares(uint64_t seed);
+Image MakeFire(uint64_t seed);
+Image MakeSmoke(uint64_t seed);
+Image MakeStars(uint64_t seed);
+
+// Splash picture, RGB 512 × 384: the title over a dusk sea, edges fading to black.
+Image MakeLoading(uint64_t seed);
+
 } // namespace datagen

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace datagen {
 
@@ -16,7 +17,7 @@ namespace {
 
 // Dusk sea and sky behind the title: dark blue above, a warm glow at the horizon, dark
 // water with streaks of reflected light below it.
-void PaintDuskBanner(Image& image, float horizon, uint32_t seed) {
+void PaintDuskBanner(Image& image, float horizon, uint32_t seed, float scale = 1.0f) {
     ColorRamp sky({{0.0f, Rgb(6, 10, 28)},
                    {0.55f, Rgb(22, 36, 78)},
                    {0.85f, Rgb(120, 70, 70)},
@@ -28,13 +29,13 @@ void PaintDuskBanner(Image& image, float horizon, uint32_t seed) {
             if (y + 0.5f < horizon) {
                 c = sky((y + 0.5f) / horizon);
                 // A thin band of cloud catching the last light.
-                float n = Fbm2(x * 0.03f, y * 0.18f, kNoPeriod, 4, seed);
+                float n = Fbm2(x * 0.03f / scale, y * 0.18f / scale, kNoPeriod, 5, seed);
                 float band = std::exp(-std::pow((fy - 0.55f * horizon / image.height) * 9, 2.0f));
                 c = Mix(c, Rgb(90, 60, 90), std::clamp(n * 0.9f + 0.2f, 0.0f, 1.0f) * band * 0.5f);
             } else {
                 float depth = (y + 0.5f - horizon) / std::max(1.0f, image.height - horizon);
                 c = Mix(Rgb(40, 42, 80), Rgb(5, 10, 26), std::sqrt(depth));
-                float streak = Fbm2(x * 0.08f, y * 0.9f, kNoPeriod, 3, seed + 11);
+                float streak = Fbm2(x * 0.08f / scale, y * 0.9f / std::sqrt(scale), kNoPeriod, 4, seed + 11);
                 float glow = std::exp(-std::pow((x - image.width * 0.5f) / (image.width * 0.28f), 2.0f));
                 c = Add(c, Scale(Rgb(235, 130, 60), std::max(0.0f, streak) * glow * (1 - depth) * 0.9f));
             }
@@ -84,6 +85,76 @@ Image MakeDialogPicture(uint64_t seed) {
         float fade = std::sin(3.14159f * (x + 0.5f) / w);
         image.Blend(x, h - 2, Rgb(200, 150, 70), 0.8f * fade);
     }
+    return image;
+}
+
+Image MakeLoading(uint64_t seed) {
+    Random random(seed, "loading");
+    const int w = 512, h = 384;
+    const float horizon = 262;
+    Image image(w, h, 3);
+    PaintDuskBanner(image, horizon, random.Next(), 2.6f);
+    // The setting sun, half under the horizon, and the first stars.
+    for (int y = 0; y < int(horizon); ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = x + 0.5f - w * 0.5f, dy = y + 0.5f - horizon;
+            float r = std::sqrt(dx * dx + dy * dy);
+            image.AddLight(x, y, Rgb(255, 170, 80), 0.55f * std::exp(-r / 60.0f));
+            image.Blend(x, y, Rgb(255, 214, 150), Smoothstep(19.0f, 17.5f, r));
+        }
+    for (int i = 0; i < 140; ++i) {
+        int x = random.Below(w), y = random.Below(int(horizon * 0.55f));
+        float b = random.Range(0.15f, 0.8f) * (1 - y / (horizon * 0.55f));
+        image.AddLight(x, y, Rgb(220, 225, 255), b);
+    }
+    // Carrier on the horizon to the right, a pair of fighters above it.
+    FillPolygon(image, CarrierSideView(282, horizon + 1.5f, 170), Rgb(8, 8, 16));
+    FillPolygon(image, {FighterTopView(392, 62, 12, 1.4f)}, Rgb(14, 14, 30));
+    FillPolygon(image, {FighterTopView(428, 48, 9, 1.4f)}, Rgb(14, 14, 30));
+
+    Lettering title("Liberation Sans:bold:italic");
+    float size = 80;
+    title.SetSize(size, size);
+    size *= 400.0f / title.Measure("Brakewater!");
+    title.SetSize(size, size);
+    float tw = title.Measure("Brakewater!");
+    float x0 = (w - tw) / 2 - 6, baseline = 150;
+    Image letters(w, h, 1), shadow(w, h, 1);
+    title.Draw(letters, "Brakewater!", x0, baseline);
+    title.Draw(shadow, "Brakewater!", x0 + 4, baseline + 4);
+    Blur(shadow, 4.0f, false);
+    Image outline = letters;
+    Blur(outline, 1.6f, false);
+    for (float& v : outline.data)
+        v = std::min(1.0f, v * 2.5f);
+    FillMask(image, shadow, Color{0, 0, 0, 0.85f});
+    FillMask(image, outline, Rgb(10, 14, 34));
+    FillMask(image, letters, [&](int, int y) {
+        float t = std::clamp((y - (baseline - size * 0.72f)) / (size * 0.72f), 0.0f, 1.0f);
+        return Mix(Rgb(255, 255, 255), Rgb(255, 196, 100), t);
+    });
+
+    Lettering sub("Liberation Sans:bold");
+    sub.SetSize(26, 26);
+    std::string line = "Corvane III Demo";
+    float sw = sub.Measure(line);
+    Image subText(w, h, 1), subShadow(w, h, 1);
+    sub.Draw(subText, line, (w - sw) / 2, baseline + 42);
+    sub.Draw(subShadow, line, (w - sw) / 2 + 2, baseline + 44);
+    Blur(subShadow, 2.0f, false);
+    FillMask(image, subShadow, Color{0, 0, 0, 0.8f});
+    FillMask(image, subText, Rgb(210, 220, 240));
+
+    // Fade to black towards the edges: the picture sits in a black window.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float ex = std::min(x + 0.5f, w - x - 0.5f) / 48.0f,
+                  ey = std::min(y + 0.5f, h - y - 0.5f) / 48.0f;
+            float f = Smoothstep(0.0f, 1.0f, std::min(ex, ey));
+            float* p = image.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                p[c] *= f;
+        }
     return image;
 }
 

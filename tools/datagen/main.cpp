@@ -49,6 +49,8 @@ int Threads() {
 int WriteArchive(const std::string& path, const std::string& sheetPath) {
     const std::vector<Entry>& entries = ArchiveEntries();
     std::vector<Generated> made = MakeAll(entries, kSeed, Threads());
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
     std::string temp = path + ".zip.tmp";
     {
         ZipWriter zip(temp);
