@@ -2,7 +2,7 @@
 # run-fuzzers.sh BUILD_DIR SECONDS — runs every fuzzer of BUILD_DIR/fuzz for SECONDS each,
 # starting from its seed corpus in tests/fuzz/corpus/<name> when there is one.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
