@@ -1,0 +1,356 @@
+// glwin_test.cpp — the window procedure driven by posted messages (key table with
+// auto-repeat, mouse capture, console routing, activation, size, close), and the
+// window's life on SDL's offscreen driver: Create and Destroy, their failure
+// messages, the main loop with the full-screen switch and its exit codes.
+#include "app/GLApp.h"
+#include "platform/FrameClock.h"
+#include "platform/MessageBox.h"
+#include "platform/Timer.h"
+#include "platform/VirtualKeys.h"
+#include "render/GLCamera.h"
+#include "render/GLExtensions.h"
+#include "script/GLConsole.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+class TestApp : public GLApp {
+  public:
+    bool InitScene() override {
+        ++inits;
+        return initResult;
+    }
+    void ExitScene() override { ++exits; }
+    void DrawScene() override {
+        GLApp::DrawScene();
+        ++frames;
+        windows.push_back(hwnd);
+        if (onFrame) onFrame(frames);
+    }
+    bool initResult = true;
+    int inits = 0, exits = 0, frames = 0;
+    std::vector<PlatformWindow*> windows;
+    std::function<void(int)> onFrame;
+};
+
+void Pump() {
+    Message m;
+    while (TakeMessage(m))
+        DeliverMessage(m);
+}
+
+std::vector<int> swapIntervals;
+bool RecordSwapInterval(int interval) {
+    swapIntervals.push_back(interval);
+    return true;
+}
+
+// Records message boxes and answers questions with `answer`.
+struct Boxes {
+    explicit Boxes(int answer = kMessageBoxOk) {
+        SetMessageBoxHook(
+            [this, answer](const char* text, const char* caption, MessageBoxIcon, MessageBoxButtons) {
+                shown.push_back(std::string(caption) + ": " + text);
+                return answer;
+            });
+    }
+    ~Boxes() { SetMessageBoxHook(nullptr); }
+    std::vector<std::string> shown;
+};
+} // namespace
+
+class WindowProcTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DiscardMessages();
+        skipMouseMessage = false;
+        ASSERT_TRUE(RegisterWindowClass("GLWin", &GLWin::WndProc));
+        WindowDesc desc;
+        desc.className = "GLWin";
+        desc.messageOnly = true;
+        desc.createParam = &app;
+        window = CreatePlatformWindow(desc);
+        ASSERT_NE(window, nullptr);
+        app.hwnd = window;
+        app.centerX = 400;
+        app.centerY = 300;
+    }
+    void TearDown() override {
+        app.hwnd = nullptr;
+        DestroyPlatformWindow(window);
+        UnregisterWindowClass("GLWin");
+        DiscardMessages();
+        glExtensions = GLExtensions();
+    }
+    void Post(WindowMessage id, WParam wParam = 0, LParam lParam = 0) {
+        PostWindowMessage(window, id, wParam, lParam);
+    }
+    void Key(int key, bool repeat = false) {
+        Post(WindowMessage::KeyDown, WParam(key), repeat ? kKeyRepeatFlag : 0);
+    }
+
+    TestApp app;
+    PlatformWindow* window = nullptr;
+};
+
+TEST_F(WindowProcTest, EveryKeyDownActsAutoRepeatsIncluded) {
+    glExtensions.wglSwapIntervalEXT = &RecordSwapInterval;
+    swapIntervals.clear();
+    struct Case {
+        int key;
+        std::function<int()> state;
+        std::vector<int> afterEachPress; // first press, then two auto-repeats
+    } cases[] = {
+        {kKeyF1, [&] { return int(app.helpMode); }, {3, 0, 3}},
+        {kKeyF2, [&] { return int(app.showFps); }, {0, 1, 0}},
+        {kKeyF3, [&] { return int(app.showConsole); }, {1, 0, 1}},
+        {kKeyF9, [&] { return int(app.vsync); }, {1, 0, 1}},
+        {kKeyF10, [&] { return int(app.mouseCaptured); }, {1, 0, 1}},
+        {kKeyF11, [&] { return int(app.keys[kKeyF11]); }, {1, 1, 1}}, // the loop acts on it
+    };
+    for (Case& c : cases) {
+        for (size_t press = 0; press < c.afterEachPress.size(); ++press) {
+            Key(c.key, press > 0);
+            Pump();
+            EXPECT_TRUE(app.keys[c.key]);
+            EXPECT_EQ(c.state(), c.afterEachPress[press]) << "key " << c.key << " press " << press;
+        }
+        Post(WindowMessage::KeyUp, WParam(c.key));
+        Pump();
+        EXPECT_FALSE(app.keys[c.key]);
+        app.showConsole = false; // F3 left it on; keep the others unrouted
+    }
+    EXPECT_EQ(swapIntervals, (std::vector<int>{1, 0, 1}));
+    EXPECT_TRUE(app.running);
+    Key(kKeyEscape);
+    Pump();
+    EXPECT_FALSE(app.running);
+}
+
+TEST_F(WindowProcTest, F5SuspendsAndResumesARunningScript) {
+    console->interpreter.running = true;
+    console->suspended = false;
+    Key(kKeyF5);
+    Pump();
+    EXPECT_TRUE(console->suspended);
+    Key(kKeyF5, true);
+    Pump();
+    EXPECT_FALSE(console->suspended);
+    console->interpreter.running = false;
+}
+
+TEST_F(WindowProcTest, CapturedMouseCountsEveryOtherMessage) {
+    app.mouseCaptured = false;
+    Post(WindowMessage::MouseMove, 0, PackWords(410, 290));
+    Pump();
+    EXPECT_EQ(app.mouseDX, 0); // swallowed
+    EXPECT_FALSE(skipMouseMessage);
+
+    app.mouseCaptured = true;
+    Post(WindowMessage::MouseMove, 0, PackWords(410, 290)); // right 10, up 10
+    Post(WindowMessage::MouseMove, 0, PackWords(0, 0));     // the re-centring move: skipped
+    Post(WindowMessage::LeftButtonDown, kMouseLeft, PackWords(395, 305));
+    Pump();
+    EXPECT_EQ(app.mouseDX, 10 - 5);
+    EXPECT_EQ(app.mouseDY, 10 - 5);
+    EXPECT_EQ(app.mouseButtons, int32_t(kMouseLeft));
+    EXPECT_TRUE(skipMouseMessage);
+}
+
+TEST_F(WindowProcTest, TypedCharactersGoToTheShownConsole) {
+    auto currentLine = [] { return std::string(console->GetLine(GLConsole::kLines - 1)); };
+    const std::string before = currentLine();
+
+    // Panel hidden: the key stays held and the console hears nothing.
+    Key('A');
+    Post(WindowMessage::Char, 'a');
+    Pump();
+    EXPECT_TRUE(app.keys['A']);
+    EXPECT_EQ(currentLine(), before);
+    Post(WindowMessage::KeyUp, 'A');
+
+    // Panel shown: the key's character goes to the console, the key is not held.
+    app.showConsole = true;
+    Key('B');
+    Post(WindowMessage::Char, 'b');
+    Pump();
+    EXPECT_FALSE(app.keys['B']);
+    const std::string typed = currentLine();
+    ASSERT_GE(typed.size(), 2u);
+    EXPECT_EQ(typed.substr(typed.size() - 2), "b_");
+
+    // A running, unsuspended script: characters are ignored.
+    console->interpreter.running = true;
+    console->suspended = false;
+    Key('C');
+    Post(WindowMessage::Char, 'c');
+    Pump();
+    EXPECT_EQ(currentLine(), typed);
+    console->interpreter.running = false;
+
+    // Function keys keep working and leave the next message alone.
+    Key(kKeyF2);
+    Post(WindowMessage::Char, 'd');
+    Message next;
+    ASSERT_TRUE(TakeMessage(next));
+    DeliverMessage(next);
+    EXPECT_FALSE(app.showFps);
+    ASSERT_TRUE(TakeMessage(next));
+    EXPECT_EQ(next.id, WindowMessage::Char);
+    console->KeyChar(8); // take the typed "b" back out
+}
+
+TEST_F(WindowProcTest, ActivateSizeAndClose) {
+    Post(WindowMessage::Activate, kActivateActive);
+    Pump();
+    EXPECT_TRUE(app.active);
+    Post(WindowMessage::Activate, kActivateInactive | (WParam(1) << 16)); // minimised
+    Pump();
+    EXPECT_FALSE(app.active);
+    Post(WindowMessage::Activate, kActivateInactive); // lost focus but visible: frames go on
+    Pump();
+    EXPECT_TRUE(app.active);
+
+    Post(WindowMessage::Size, 0, PackWords(801, 0));
+    Pump();
+    EXPECT_EQ(app.width, 801);
+    EXPECT_EQ(app.height, 1);
+    EXPECT_EQ(app.centerX, 400);
+    EXPECT_EQ(app.centerY, 0);
+
+    Post(WindowMessage::Close);
+    Message m;
+    ASSERT_TRUE(TakeMessage(m));
+    DeliverMessage(m);
+    ASSERT_TRUE(TakeMessage(m));
+    EXPECT_EQ(m.id, WindowMessage::Quit);
+    EXPECT_EQ(m.wParam, WParam(0));
+}
+
+class WindowLifeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DiscardMessages();
+        app.width = app.modeWidth = 320;
+        app.height = app.modeHeight = 240;
+        app.colorBits = 32;
+        app.depthBits = 24;
+        app.stencilBits = 8;
+    }
+    void TearDown() override {
+        app.Destroy();
+        DiscardMessages();
+    }
+    TestApp app;
+};
+
+TEST_F(WindowLifeTest, CreateBuildsEverythingAndDestroyUndoesItTwice) {
+    Boxes boxes;
+    ASSERT_TRUE(app.Create());
+    EXPECT_NE(app.hwnd, nullptr);
+    EXPECT_NE(app.hdc, nullptr);
+    EXPECT_NE(app.hglrc, nullptr);
+    EXPECT_NE(app.hinstance, nullptr);
+    EXPECT_NE(app.world, nullptr);
+    EXPECT_NE(app.camera, nullptr);
+    EXPECT_TRUE(app.active);
+    EXPECT_TRUE(app.mouseCaptured);
+    EXPECT_EQ(app.inits, 1);
+    EXPECT_EQ(app.centerX, 160);
+    EXPECT_EQ(app.centerY, 120);
+    GLint depth = 0, stencil = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(depth, 24);
+    EXPECT_EQ(stencil, 8);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 240);
+
+    // A resize to zero height keeps a finite aspect ratio.
+    app.camera->SetPerspective(60.0f, 1.0f, 1.0f, 1000.0f);
+    app.Resize(640, 0);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(projection[5] / projection[0], 640.0f);
+
+    app.Destroy();
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_EQ(app.hwnd, nullptr);
+    EXPECT_EQ(app.hdc, nullptr);
+    EXPECT_EQ(app.hglrc, nullptr);
+    EXPECT_EQ(app.world, nullptr);
+    EXPECT_EQ(app.camera, nullptr);
+    app.Destroy();
+    EXPECT_EQ(app.hinstance, nullptr); // the class was already gone
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WindowLifeTest, CreateFailuresTearDownAndSayWhy) {
+    {
+        Boxes boxes;
+        app.initResult = false;
+        EXPECT_FALSE(app.Create());
+        EXPECT_EQ(boxes.shown, (std::vector<std::string>{"ERROR: Can't Initialize The Scene"}));
+        EXPECT_EQ(app.hwnd, nullptr);
+        EXPECT_EQ(app.hglrc, nullptr);
+        EXPECT_EQ(app.world, nullptr);
+        EXPECT_EQ(app.exits, 1);
+        app.initResult = true;
+    }
+    {
+        Boxes declined(kMessageBoxNo);
+        app.fullscreen = true;
+        app.width = 0; // no display offers this
+        EXPECT_FALSE(app.Create());
+        ASSERT_EQ(declined.shown.size(), 2u);
+        EXPECT_EQ(declined.shown[0], "Please, answer.: The requested fullscreen mode is not supported by\n"
+                                     "your video card. Use windowed mode instead?");
+        EXPECT_EQ(declined.shown[1], "ERROR: Program Will Now Close");
+        app.Destroy();
+    }
+    {
+        Boxes accepted(kMessageBoxYes);
+        app.fullscreen = true;
+        app.width = 0;
+        EXPECT_TRUE(app.Create());
+        EXPECT_FALSE(app.fullscreen);
+        EXPECT_EQ(accepted.shown.size(), 1u);
+    }
+}
+
+TEST_F(WindowLifeTest, MainLoopRunsFramesSwitchesOnF11AndEndsOnEsc) {
+    ResetFrameClock();
+    secondsPerTick = 1.0f / float(PerformanceFrequency());
+    ASSERT_TRUE(app.Create());
+    app.Resize(500, 400); // the user's size is forgotten by the switch
+    app.onFrame = [&](int frame) {
+        if (frame == 3) PostWindowMessage(app.hwnd, WindowMessage::KeyDown, kKeyF11, 0);
+        if (frame == 6) PostWindowMessage(app.hwnd, WindowMessage::KeyDown, kKeyEscape, 0);
+    };
+    EXPECT_EQ(app.MainLoop(), 0);
+    EXPECT_EQ(app.frames, 6);
+    EXPECT_EQ(app.inits, 2);
+    EXPECT_EQ(app.exits, 1);
+    EXPECT_TRUE(app.fullscreen);
+    EXPECT_EQ(app.width, 320);
+    EXPECT_EQ(app.height, 240);
+    EXPECT_FALSE(app.keys[kKeyF11]);
+    EXPECT_NE(app.windows[2], app.windows[3]); // a new window after the switch
+    EXPECT_EQ(app.windows[3], app.hwnd);
+    EXPECT_GT(totalTime, 0.0f);
+}
+
+TEST_F(WindowLifeTest, MainLoopReturnsTheQuitCode) {
+    ASSERT_TRUE(app.Create());
+    PostWindowMessage(app.hwnd, WindowMessage::Close, 0, 0);
+    EXPECT_EQ(app.MainLoop(), 0);
+    PostQuit(7);
+    EXPECT_EQ(app.MainLoop(), 7);
+    EXPECT_TRUE(app.running);
+}
