@@ -169,6 +169,29 @@ TEST_F(ArchiveTest, CorruptCompressedDataGivesTheWholeBufferWithoutCrashing) {
     ExpectNoEntry(zip);
 }
 
+TEST_F(ArchiveTest, EntryClaimingFarMoreThanItsDataCanHoldIsRefused) {
+    // Both headers of the stored "notes.txt" now claim about 2 GB of content.
+    std::string bytes = ReadFile(archive);
+    auto patch = [&bytes](size_t at) {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(i == 3 ? 0x7F : 0xF0);
+    };
+    size_t patched = 0;
+    for (size_t at = bytes.find("notes.txt"); at != std::string::npos; at = bytes.find("notes.txt", at + 1)) {
+        if (at >= 30 && bytes.compare(at - 30, 4, "PK\3\4", 4) == 0) patch(at - 30 + 22), ++patched;
+        if (at >= 46 && bytes.compare(at - 46, 4, "PK\1\2", 4) == 0) patch(at - 46 + 24), ++patched;
+    }
+    ASSERT_EQ(patched, 2u);
+    const std::string hostile = dir.Path("hostile.dat");
+    ASSERT_TRUE(WriteFile(hostile, bytes));
+
+    DRZipFile zip(hostile.c_str());
+    EXPECT_FALSE(zip.OpenEntry("notes.txt"));
+    ExpectNoEntry(zip);
+    EXPECT_TRUE(zip.OpenEntry("photo.jpg"));
+    zip.CloseEntry(true);
+}
+
 TEST(DataFileTest, ReadsAWholeFileOrNothing) {
     TempDir dir;
     const std::string path = dir.Path("script.amx");
