@@ -7,7 +7,7 @@ namespace {
 // attributable to it (and suppressed) and later contexts are quick to make.
 bool StartVideoOnce(const char*& error) {
     static SDL_Window* anchor = nullptr;
-    if (anchor) return true;
+    if (anchor && SDL_WasInit(SDL_INIT_VIDEO)) return true; // unless someone quit SDL since
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
