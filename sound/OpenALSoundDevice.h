@@ -2,7 +2,8 @@
 // source each), samples decoded by libsndfile, songs rendered by FluidSynth
 // into streaming sources. Without an audio device it mixes into an OpenAL
 // loopback device whose output is discarded, or that tests render by hand.
-// Needs OpenAL Soft (ALC_SOFT_loopback), sound/WaveDecoder.h, sound/MidiSong.h.
+// OpenAL's current context is process-wide, so only one device is open at a
+// time. Needs OpenAL Soft (ALC_SOFT_loopback), sound/WaveDecoder.h, sound/MidiSong.h.
 #pragma once
 
 #include "sound/SoundDevice.h"

@@ -88,10 +88,10 @@ TEST_F(Mixer, EveryPcmWidthPlaysAtItsLengthAndPitch) {
 }
 
 TEST_F(Mixer, OneShotEndsAndLoopKeepsPlaying) {
-    FMSample oneShot(0, nullptr);
-    FMSample loop(0, nullptr);
-    oneShot.handle = Load({kRate, 1, 16, false, 0.1});
-    loop.handle = Load({kRate, 1, 16, false, 0.1, 660.0});
+    const std::string shortTone = MakeWav({kRate, 1, 16, false, 0.1}),
+                      highTone = MakeWav({kRate, 1, 16, false, 0.1, 660.0});
+    FMSample oneShot(static_cast<int>(shortTone.size()), shortTone.data());
+    FMSample loop(static_cast<int>(highTone.size()), highTone.data());
     device.SetSampleLoopMode(loop.handle, kLoopNormal);
     FMSound first(-1, &oneShot), second(-1, &loop);
     first.Play();
@@ -174,14 +174,14 @@ TEST_F(Mixer, VelocitiesShiftThePitch) {
 }
 
 TEST_F(Mixer, AFullPoolGivesUpItsLowestPriorityChannel) {
-    FM3DSample* loop = new FM3DSample(0, nullptr);
-    loop->handle = Load({kRate, 1, 16, false, 0.5}, kSampleHardware3D);
-    device.SetSampleLoopMode(loop->handle, kLoopNormal);
+    const std::string tone = MakeWav({kRate, 1, 16, false, 0.5});
+    FM3DSample loop(static_cast<int>(tone.size()), tone.data());
+    device.SetSampleLoopMode(loop.handle, kLoopNormal);
     SampleHandle newcomer = Load({kRate, 1, 16, false, 0.5});
     const int count = device.GetChannelCount();
     std::vector<std::unique_ptr<FM3DSound>> sounds;
     for (int i = 0; i < count; ++i) {
-        sounds.push_back(std::make_unique<FM3DSound>(-1, loop));
+        sounds.push_back(std::make_unique<FM3DSound>(-1, &loop));
         sounds.back()->Play();
         ASSERT_EQ(sounds.back()->channel, i);
         device.SetPriority(i, i == 7 ? 10 : 100);
@@ -199,8 +199,6 @@ TEST_F(Mixer, AFullPoolGivesUpItsLowestPriorityChannel) {
     EXPECT_EQ(device.PlaySound(kFreeChannel, newcomer), -1);
     sounds[7]->Play(); // at the top priority
     EXPECT_EQ(sounds[7]->channel, 7);
-    sounds.clear();
-    delete loop;
 }
 
 TEST_F(Mixer, MidiSongRendersLoopsAndFollowsItsVolume) {
