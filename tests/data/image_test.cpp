@@ -159,7 +159,8 @@ TEST(JpegTest, DecodesRgbAndGreyTopRowFirst) {
 
 TEST(JpegTest, TruncatedPictureEndsWithAWarning) {
     Pixels noise(64 * 64 * 3);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
     const std::string whole = EncodeJpeg(64, 64, 3, noise);
     MessageBoxRecorder boxes;
     std::unique_ptr<DRImage> image = Decode(whole.substr(0, whole.size() / 2), true);

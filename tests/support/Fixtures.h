@@ -42,8 +42,8 @@ struct PngPicture {
     PngPicture() = default;
     PngPicture(int width, int height, int colourType, int bitDepth, std::vector<unsigned char> samples = {},
                std::vector<PngColour> palette = {}, std::vector<unsigned char> transparency = {})
-        : width(width), height(height), colourType(colourType), bitDepth(bitDepth), samples(std::move(samples)),
-          palette(std::move(palette)), transparency(std::move(transparency)) {}
+        : width(width), height(height), colourType(colourType), bitDepth(bitDepth),
+          samples(std::move(samples)), palette(std::move(palette)), transparency(std::move(transparency)) {}
 
     int width = 0;
     int height = 0;
