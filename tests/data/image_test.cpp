@@ -81,6 +81,16 @@ TEST(PngTest, EveryColourTypeDecodesToItsLayout) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST(PngTest, PaletteIndexBeyondThePaletteShowsBlack) {
+    PngPicture picture(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 200, 0}, {{10, 20, 30}, {40, 50, 60}}, {128});
+    MessageBoxRecorder boxes; // libpng may warn about the index
+    std::unique_ptr<DRImage> image = Decode(EncodePng(picture), false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Bytes(*image), (Pixels{40, 50, 60, 255, 0, 0, 0, 255, 10, 20, 30, 128}));
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.caption, "PNG");
+}
+
 TEST(PngTest, SizeAndTopRowFirst) {
     PngPicture picture{256, 128, PNG_COLOR_TYPE_RGB, 8};
     picture.samples.assign(256 * 128 * 3, 0);

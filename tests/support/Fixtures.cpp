@@ -59,34 +59,37 @@ void AppendPng(png_structp png, png_bytep data, size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 void FlushPng(png_structp) {}
+void QuietWarning(png_structp, png_const_charp) {}
 } // namespace
 
 std::string EncodePng(const PngPicture& picture) {
+    // Everything with a destructor exists before the setjmp, which libpng may jump to.
     std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
+    std::vector<png_color> palette;
+    for (const PngColour& c : picture.palette)
+        palette.push_back(png_color{c.red, c.green, c.blue});
+    const size_t stride = picture.height ? picture.samples.size() / static_cast<size_t>(picture.height) : 0;
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(picture.samples.data()) + y * stride;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
+    png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return std::string();
     }
+    png_set_benign_errors(png, 1); // fixtures may hold bad data, such as palette indices out of range
     png_set_write_fn(png, &out, AppendPng, FlushPng);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                  picture.bitDepth, picture.colourType,
                  picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette;
-    for (const PngColour& c : picture.palette)
-        palette.push_back(png_color{c.red, c.green, c.blue});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (!picture.transparency.empty())
         png_set_tRNS(png, info, picture.transparency.data(), static_cast<int>(picture.transparency.size()),
                      nullptr);
     png_write_info(png, info);
-    const size_t stride = picture.height ? picture.samples.size() / static_cast<size_t>(picture.height) : 0;
-    for (int y = 0; y < picture.height; ++y)
-        rows[static_cast<size_t>(y)] =
-            const_cast<png_bytep>(picture.samples.data()) + static_cast<size_t>(y) * stride;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
