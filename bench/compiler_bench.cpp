@@ -47,7 +47,8 @@ void BM_CompileLines(benchmark::State& state) {
         benchmark::DoNotOptimize(r.image.data());
     }
     state.counters["lines"] = lines;
-    state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompileLines)->Unit(benchmark::kMillisecond);
 

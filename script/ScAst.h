@@ -54,18 +54,18 @@ struct Expr {
 
     // Filled in by analysis.
     bool analyzed = false;
-    bool isConst = false;  // value holds the folded constant
-    bool failed = false;   // an error was reported here already
-    int rtag = 0;          // tag of the result
-    int dims = 0;          // > 0: the expression is an array of that many dimensions
+    bool isConst = false;     // value holds the folded constant
+    bool failed = false;      // an error was reported here already
+    int rtag = 0;             // tag of the result
+    int dims = 0;             // > 0: the expression is an array of that many dimensions
     cell dimSize[2] = {0, 0}; // sizes of the remaining dimensions, 0 = unknown
-    int idxTag = 0;        // tag expected on the index of the first remaining dimension
+    int idxTag = 0;           // tag expected on the index of the first remaining dimension
     bool constArray = false;
-    Variable* var = nullptr;    // Ident naming a variable
-    Function* func = nullptr;   // Call target or user operator
-    bool swapped = false;       // user operator found with its operands swapped
+    Variable* var = nullptr;           // Ident naming a variable
+    Function* func = nullptr;          // Call target or user operator
+    bool swapped = false;              // user operator found with its operands swapped
     std::vector<Function*> chainFuncs; // operators of a relation chain (null: built in)
-    cell strAddr = -1;          // data address of a string literal once stored
+    cell strAddr = -1;                 // data address of a string literal once stored
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -74,15 +74,15 @@ struct VarDecl {
     std::string name;
     int tag = 0;
     int dims = 0;
-    ExprPtr sizeExpr[2];  // null: size from the initialiser
+    ExprPtr sizeExpr[2]; // null: size from the initialiser
     int idxTag[2] = {0, 0};
-    ExprPtr init;         // scalar initialiser
+    ExprPtr init; // scalar initialiser
     // Array initialiser: a string, or a braced list of expressions / nested lists.
     struct Init {
         bool isList = false;
-        ExprPtr expr;           // a string literal or an expression (in a list item)
+        ExprPtr expr; // a string literal or an expression (in a list item)
         std::vector<Init> items;
-        bool ellipsis = false;  // list ends in "..."
+        bool ellipsis = false; // list ends in "..."
         int file = 0, line = 0;
     };
     bool hasArrayInit = false;
@@ -94,23 +94,23 @@ struct VarDecl {
 
 enum class StmtKind {
     Empty,
-    Expr,     // a
-    Block,    // body
-    Decl,     // decls
-    Const,    // name, tag, a (local constant)
-    If,       // a, s1, s2
-    While,    // a, s1
-    Do,       // s1, a
-    For,      // init (s2, may be null), a (may be null), b (step, may be null), s1
-    Switch,   // a, cases
+    Expr,   // a
+    Block,  // body
+    Decl,   // decls
+    Const,  // name, tag, a (local constant)
+    If,     // a, s1, s2
+    While,  // a, s1
+    Do,     // s1, a
+    For,    // init (s2, may be null), a (may be null), b (step, may be null), s1
+    Switch, // a, cases
     Break,
     Continue,
-    Return,   // a (may be null)
-    Goto,     // name
-    Label,    // name
-    Assert,   // a
-    Exit,     // a (may be null)
-    Sleep,    // a (may be null)
+    Return, // a (may be null)
+    Goto,   // name
+    Label,  // name
+    Assert, // a
+    Exit,   // a (may be null)
+    Sleep,  // a (may be null)
 };
 
 struct Stmt;

@@ -26,40 +26,68 @@ cell FloorMod(cell a, cell b) {
 cell Fold(int op, cell a, cell b) {
     uint32_t ua = uint32_t(a), ub = uint32_t(b);
     switch (op) {
-    case '+': return cell(ua + ub);
-    case '-': return cell(ua - ub);
-    case '*': return cell(ua * ub);
-    case '/': return FloorDiv(a, b);
-    case '%': return FloorMod(a, b);
-    case '&': return a & b;
-    case '|': return a | b;
-    case '^': return a ^ b;
-    case tSHL: return cell(ua << (ub & 31));
-    case tSHR: return a >> (ub & 31);
-    case tSHRU: return cell(ua >> (ub & 31));
-    case tEQ: return a == b;
-    case tNE: return a != b;
-    case '<': return a < b;
-    case '>': return a > b;
-    case tLE: return a <= b;
-    case tGE: return a >= b;
+    case '+':
+        return cell(ua + ub);
+    case '-':
+        return cell(ua - ub);
+    case '*':
+        return cell(ua * ub);
+    case '/':
+        return FloorDiv(a, b);
+    case '%':
+        return FloorMod(a, b);
+    case '&':
+        return a & b;
+    case '|':
+        return a | b;
+    case '^':
+        return a ^ b;
+    case tSHL:
+        return cell(ua << (ub & 31));
+    case tSHR:
+        return a >> (ub & 31);
+    case tSHRU:
+        return cell(ua >> (ub & 31));
+    case tEQ:
+        return a == b;
+    case tNE:
+        return a != b;
+    case '<':
+        return a < b;
+    case '>':
+        return a > b;
+    case tLE:
+        return a <= b;
+    case tGE:
+        return a >= b;
     }
     return 0;
 }
 
 int CompoundToBinary(int op) {
     switch (op) {
-    case tADDA: return '+';
-    case tSUBA: return '-';
-    case tMULA: return '*';
-    case tDIVA: return '/';
-    case tMODA: return '%';
-    case tSHLA: return tSHL;
-    case tSHRA: return tSHR;
-    case tSHRUA: return tSHRU;
-    case tANDA: return '&';
-    case tORA: return '|';
-    case tXORA: return '^';
+    case tADDA:
+        return '+';
+    case tSUBA:
+        return '-';
+    case tMULA:
+        return '*';
+    case tDIVA:
+        return '/';
+    case tMODA:
+        return '%';
+    case tSHLA:
+        return tSHL;
+    case tSHRA:
+        return tSHR;
+    case tSHRUA:
+        return tSHRU;
+    case tANDA:
+        return '&';
+    case tORA:
+        return '|';
+    case tXORA:
+        return '^';
     }
     return 0;
 }
@@ -109,8 +137,10 @@ void ScCodeGen::LabelRef(int label) {
 }
 
 void ScCodeGen::Const(cell v) {
-    if (v == 0) Op(OP_ZERO_PRI);
-    else Op(OP_CONST_PRI, v);
+    if (v == 0)
+        Op(OP_ZERO_PRI);
+    else
+        Op(OP_CONST_PRI, v);
 }
 
 void ScCodeGen::Use(Function* f) {
@@ -178,7 +208,8 @@ std::vector<cell> ScCodeGen::StringCells(const Expr* e) {
     }
     size_t n = e->str.size();
     cells.assign((n + 4) / 4, 0);
-    for (size_t i = 0; i < n; i++) cells[i / 4] |= cell(uint32_t(e->str[i] & 0xFF) << (24 - 8 * (i % 4)));
+    for (size_t i = 0; i < n; i++)
+        cells[i / 4] |= cell(uint32_t(e->str[i] & 0xFF) << (24 - 8 * (i % 4)));
     return cells;
 }
 
@@ -253,10 +284,13 @@ void ScCodeGen::Analyze(Expr* e) {
             e->isConst = true;
             cell v = e->a->value;
             if (e->op == '-')
-                e->value = (lexer.rationalTag != 0 && e->a->rtag == lexer.rationalTag) ? cell(uint32_t(v) ^ 0x80000000u)
-                                                                                       : cell(0u - uint32_t(v));
-            else if (e->op == '!') e->value = !v;
-            else e->value = ~v;
+                e->value = (lexer.rationalTag != 0 && e->a->rtag == lexer.rationalTag)
+                               ? cell(uint32_t(v) ^ 0x80000000u)
+                               : cell(0u - uint32_t(v));
+            else if (e->op == '!')
+                e->value = !v;
+            else
+                e->value = ~v;
         }
         break;
     }
@@ -299,7 +333,8 @@ void ScCodeGen::Analyze(Expr* e) {
             int ta = e->items[i]->rtag, tb = e->items[i + 1]->rtag;
             Function* f = symbols.FindOperator(e->ops[i], ta, tb, 2, swapped);
             e->chainFuncs.push_back(f);
-            if (f) anyUser = true;
+            if (f)
+                anyUser = true;
             else if (ta != tb && !(ta == 0 && !symbols.IsStrong(tb)) && !(tb == 0 && !symbols.IsStrong(ta)))
                 diag.ErrorAt(e->file, e->line, 213);
         }
@@ -336,8 +371,10 @@ void ScCodeGen::Analyze(Expr* e) {
         }
         e->rtag = a->rtag;
         if (a->dims > 0) {
-            if (e->op != '=') diag.ErrorAt(e->file, e->line, 23);
-            else if (e->b->dims != a->dims) diag.ErrorAt(e->file, e->line, 48);
+            if (e->op != '=')
+                diag.ErrorAt(e->file, e->line, 23);
+            else if (e->b->dims != a->dims)
+                diag.ErrorAt(e->file, e->line, 48);
             else if (a->dims > 1 || e->b->dimSize[0] == 0 ||
                      (a->dimSize[0] != 0 && a->dimSize[0] < e->b->dimSize[0]))
                 diag.ErrorAt(e->file, e->line, 47);
@@ -349,8 +386,10 @@ void ScCodeGen::Analyze(Expr* e) {
         } else {
             int op = CompoundToBinary(e->op);
             e->func = symbols.FindOperator(op, a->rtag, e->b->rtag, 2, e->swapped);
-            if (!e->func) CheckTag(a->rtag, e->b->rtag, e->file, e->line);
-            else CheckTag(a->rtag, e->func->tag, e->file, e->line);
+            if (!e->func)
+                CheckTag(a->rtag, e->b->rtag, e->file, e->line);
+            else
+                CheckTag(a->rtag, e->func->tag, e->file, e->line);
             if (!e->func && (op == '/' || op == '%') && e->b->isConst && e->b->value == 0)
                 diag.ErrorAt(e->file, e->line, 92);
         }
@@ -405,8 +444,10 @@ void ScCodeGen::Analyze(Expr* e) {
         for (auto& arg : e->items)
             if (arg) Analyze(arg.get());
         if (!found.function) {
-            if (found.variable || found.constant) diag.ErrorAt(e->file, e->line, 12);
-            else diag.ErrorAt(e->file, e->line, 17, e->name);
+            if (found.variable || found.constant)
+                diag.ErrorAt(e->file, e->line, 12);
+            else
+                diag.ErrorAt(e->file, e->line, 17, e->name);
             e->isConst = true;
             break;
         }
@@ -458,8 +499,10 @@ void ScCodeGen::Analyze(Expr* e) {
         if (found.variable) {
             Variable* v = found.variable;
             v->used = true;
-            if (e->level >= v->dims && !(v->dims == 0 && e->level == 0)) diag.ErrorAt(e->file, e->line, 28);
-            else if (v->dims == 0) e->value = 1;
+            if (e->level >= v->dims && !(v->dims == 0 && e->level == 0))
+                diag.ErrorAt(e->file, e->line, 28);
+            else if (v->dims == 0)
+                e->value = 1;
             else {
                 e->value = v->size[e->level];
                 if (e->value == 0) diag.ErrorAt(e->file, e->line, 224, e->name);
@@ -480,10 +523,14 @@ void ScCodeGen::Analyze(Expr* e) {
             break;
         }
         auto found = symbols.Lookup(e->name, curFile);
-        if (found.variable) e->value = found.variable->tag;
-        else if (found.constant) e->value = found.constant->tag;
-        else if (found.function) e->value = found.function->tag;
-        else diag.ErrorAt(e->file, e->line, 17, e->name);
+        if (found.variable)
+            e->value = found.variable->tag;
+        else if (found.constant)
+            e->value = found.constant->tag;
+        else if (found.function)
+            e->value = found.function->tag;
+        else
+            diag.ErrorAt(e->file, e->line, 17, e->name);
         break;
     }
     case ExprKind::Defined: {
@@ -563,7 +610,8 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
             }
             if (out.empty()) out.push_back(0);
             cell step = out.size() >= 2 ? cell(uint32_t(out.back()) - uint32_t(out[out.size() - 2])) : 0;
-            while (cell(out.size()) < declared) out.push_back(cell(uint32_t(out.back()) + uint32_t(step)));
+            while (cell(out.size()) < declared)
+                out.push_back(cell(uint32_t(out.back()) + uint32_t(step)));
         }
         return true;
     };
@@ -595,7 +643,8 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         }
         if (size[0] == 0) size[0] = cell(rows.size());
         if (size[1] == 0)
-            for (auto& r : rows) size[1] = std::max(size[1], cell(r.size()));
+            for (auto& r : rows)
+                size[1] = std::max(size[1], cell(r.size()));
         if (size[0] == 0 || size[1] == 0) {
             diag.ErrorAt(d.file, d.line, 46, d.name);
             return false;
@@ -655,13 +704,18 @@ void ScCodeGen::Gen(Expr* e) {
         return;
     }
     switch (e->kind) {
-    case ExprKind::String: Op(OP_CONST_PRI, StringAddress(e)); return;
+    case ExprKind::String:
+        Op(OP_CONST_PRI, StringAddress(e));
+        return;
     case ExprKind::Ident: {
         Variable* v = e->var;
         if (v->dims > 0) {
-            if (v->kind == VarKind::ArrayParam) Op(OP_LOAD_S_PRI, v->addr);
-            else if (v->global) Op(OP_CONST_PRI, v->addr);
-            else Op(OP_ADDR_PRI, v->addr);
+            if (v->kind == VarKind::ArrayParam)
+                Op(OP_LOAD_S_PRI, v->addr);
+            else if (v->global)
+                Op(OP_CONST_PRI, v->addr);
+            else
+                Op(OP_ADDR_PRI, v->addr);
             return;
         }
         Load(GenAddress(e));
@@ -684,7 +738,9 @@ void ScCodeGen::Gen(Expr* e) {
         Gen(e->a.get());
         GenBinaryRest(e->op, e->b.get(), e->func, e->swapped);
         return;
-    case ExprKind::Relation: GenRelation(e); return;
+    case ExprKind::Relation:
+        GenRelation(e);
+        return;
     case ExprKind::Logical:
     case ExprKind::Cond: {
         int lElse = NewLabel(), lEnd = NewLabel();
@@ -704,13 +760,19 @@ void ScCodeGen::Gen(Expr* e) {
         Bind(lEnd);
         return;
     }
-    case ExprKind::Assign: GenAssign(e); return;
-    case ExprKind::IncDec: GenIncDec(e, true); return;
+    case ExprKind::Assign:
+        GenAssign(e);
+        return;
+    case ExprKind::IncDec:
+        GenIncDec(e, true);
+        return;
     case ExprKind::Comma:
         GenDiscard(e->a.get());
         Gen(e->b.get());
         return;
-    case ExprKind::Call: GenCall(e); return;
+    case ExprKind::Call:
+        GenCall(e);
+        return;
     case ExprKind::Index:
         if (e->dims > 0) { // a row of a two-dimensional array: its address
             Expr* a = e->a.get();
@@ -732,26 +794,46 @@ void ScCodeGen::Gen(Expr* e) {
         }
         Load(GenAddress(e));
         return;
-    case ExprKind::CharIndex: Load(GenAddress(e)); return;
-    case ExprKind::TagCast: Gen(e->a.get()); return;
-    default: Const(e->value); return;
+    case ExprKind::CharIndex:
+        Load(GenAddress(e));
+        return;
+    case ExprKind::TagCast:
+        Gen(e->a.get());
+        return;
+    default:
+        Const(e->value);
+        return;
     }
 }
 
 void ScCodeGen::BinaryOp(int op) {
     // ALT holds the left operand, PRI the right one.
     switch (op) {
-    case '+': Op(OP_ADD); break;
-    case '-': Op(OP_SUB_ALT); break;
-    case '*': Op(OP_SMUL); break;
-    case '/': Op(OP_SDIV_ALT); break;
+    case '+':
+        Op(OP_ADD);
+        break;
+    case '-':
+        Op(OP_SUB_ALT);
+        break;
+    case '*':
+        Op(OP_SMUL);
+        break;
+    case '/':
+        Op(OP_SDIV_ALT);
+        break;
     case '%':
         Op(OP_SDIV_ALT);
         Op(OP_MOVE_PRI);
         break;
-    case '&': Op(OP_AND); break;
-    case '|': Op(OP_OR); break;
-    case '^': Op(OP_XOR); break;
+    case '&':
+        Op(OP_AND);
+        break;
+    case '|':
+        Op(OP_OR);
+        break;
+    case '^':
+        Op(OP_XOR);
+        break;
     case tSHL:
         Op(OP_XCHG);
         Op(OP_SHL);
@@ -764,12 +846,24 @@ void ScCodeGen::BinaryOp(int op) {
         Op(OP_XCHG);
         Op(OP_SHR);
         break;
-    case tEQ: Op(OP_EQ); break;
-    case tNE: Op(OP_NEQ); break;
-    case '<': Op(OP_SGRTR); break;
-    case tLE: Op(OP_SGEQ); break;
-    case '>': Op(OP_SLESS); break;
-    case tGE: Op(OP_SLEQ); break;
+    case tEQ:
+        Op(OP_EQ);
+        break;
+    case tNE:
+        Op(OP_NEQ);
+        break;
+    case '<':
+        Op(OP_SGRTR);
+        break;
+    case tLE:
+        Op(OP_SGEQ);
+        break;
+    case '>':
+        Op(OP_SLESS);
+        break;
+    case tGE:
+        Op(OP_SLEQ);
+        break;
     }
 }
 
@@ -815,8 +909,10 @@ void ScCodeGen::GenBinaryRest(int op, Expr* right, Function* user, bool swapped)
         Gen(right);
         Op(OP_POP_ALT);
     }
-    if (user) UserOp(user, swapped);
-    else BinaryOp(op);
+    if (user)
+        UserOp(user, swapped);
+    else
+        BinaryOp(op);
 }
 
 void ScCodeGen::GenRelation(Expr* e) {
@@ -834,8 +930,10 @@ void ScCodeGen::GenRelation(Expr* e) {
         Gen(right);
         Op(OP_POP_ALT);
         Op(OP_PUSH_PRI); // keep the middle operand for the next comparison
-        if (f) UserOp(f, false);
-        else BinaryOp(e->ops[i]);
+        if (f)
+            UserOp(f, false);
+        else
+            BinaryOp(e->ops[i]);
         Jump(OP_JZER, lFalse);
         Op(OP_POP_PRI);
     }
@@ -895,12 +993,24 @@ void ScCodeGen::GenCond(Expr* e, bool jumpIf, int label) {
         // Condition "ALT op PRI".
         Opcode j = OP_NOP;
         switch (op) {
-        case '<': j = jumpIf ? OP_JSGRTR : OP_JSLEQ; break;
-        case tLE: j = jumpIf ? OP_JSGEQ : OP_JSLESS; break;
-        case '>': j = jumpIf ? OP_JSLESS : OP_JSGEQ; break;
-        case tGE: j = jumpIf ? OP_JSLEQ : OP_JSGRTR; break;
-        case tEQ: j = jumpIf ? OP_JEQ : OP_JNEQ; break;
-        case tNE: j = jumpIf ? OP_JNEQ : OP_JEQ; break;
+        case '<':
+            j = jumpIf ? OP_JSGRTR : OP_JSLEQ;
+            break;
+        case tLE:
+            j = jumpIf ? OP_JSGEQ : OP_JSLESS;
+            break;
+        case '>':
+            j = jumpIf ? OP_JSLESS : OP_JSGEQ;
+            break;
+        case tGE:
+            j = jumpIf ? OP_JSLEQ : OP_JSGRTR;
+            break;
+        case tEQ:
+            j = jumpIf ? OP_JEQ : OP_JNEQ;
+            break;
+        case tNE:
+            j = jumpIf ? OP_JNEQ : OP_JEQ;
+            break;
         }
         Jump(j, label);
         return;
@@ -940,9 +1050,12 @@ ScCodeGen::LValue ScCodeGen::GenAddress(Expr* e) {
     if (base) {
         Gen(b);
         if (limit >= 0) Op(OP_BOUNDS, limit);
-        if (base->kind == VarKind::ArrayParam) Op(OP_LOAD_S_ALT, base->addr);
-        else if (base->global) Op(OP_CONST_ALT, base->addr);
-        else Op(OP_ADDR_ALT, base->addr);
+        if (base->kind == VarKind::ArrayParam)
+            Op(OP_LOAD_S_ALT, base->addr);
+        else if (base->global)
+            Op(OP_CONST_ALT, base->addr);
+        else
+            Op(OP_ADDR_ALT, base->addr);
     } else {
         Gen(a);
         Op(OP_PUSH_PRI);
@@ -963,23 +1076,45 @@ ScCodeGen::LValue ScCodeGen::GenAddress(Expr* e) {
 
 void ScCodeGen::Load(const LValue& lv) {
     switch (lv.kind) {
-    case LValue::Global: Op(OP_LOAD_PRI, lv.addr); break;
-    case LValue::Local: Op(OP_LOAD_S_PRI, lv.addr); break;
-    case LValue::Ref: Op(OP_LREF_S_PRI, lv.addr); break;
-    case LValue::Cell: Op(OP_LOAD_I); break;
-    case LValue::Byte: Op(OP_LODB_I, 1); break;
-    case LValue::Bad: break;
+    case LValue::Global:
+        Op(OP_LOAD_PRI, lv.addr);
+        break;
+    case LValue::Local:
+        Op(OP_LOAD_S_PRI, lv.addr);
+        break;
+    case LValue::Ref:
+        Op(OP_LREF_S_PRI, lv.addr);
+        break;
+    case LValue::Cell:
+        Op(OP_LOAD_I);
+        break;
+    case LValue::Byte:
+        Op(OP_LODB_I, 1);
+        break;
+    case LValue::Bad:
+        break;
     }
 }
 
 void ScCodeGen::Store(const LValue& lv) {
     switch (lv.kind) {
-    case LValue::Global: Op(OP_STOR_PRI, lv.addr); break;
-    case LValue::Local: Op(OP_STOR_S_PRI, lv.addr); break;
-    case LValue::Ref: Op(OP_SREF_S_PRI, lv.addr); break;
-    case LValue::Cell: Op(OP_STOR_I); break;
-    case LValue::Byte: Op(OP_STRB_I, 1); break;
-    case LValue::Bad: break;
+    case LValue::Global:
+        Op(OP_STOR_PRI, lv.addr);
+        break;
+    case LValue::Local:
+        Op(OP_STOR_S_PRI, lv.addr);
+        break;
+    case LValue::Ref:
+        Op(OP_SREF_S_PRI, lv.addr);
+        break;
+    case LValue::Cell:
+        Op(OP_STOR_I);
+        break;
+    case LValue::Byte:
+        Op(OP_STRB_I, 1);
+        break;
+    case LValue::Bad:
+        break;
     }
 }
 
@@ -1082,7 +1217,8 @@ void ScCodeGen::GenIncDec(Expr* e, bool wantValue) {
         Op(OP_STRB_I, 1);
         if (post) Op(inc ? OP_DEC_PRI : OP_INC_PRI);
         break;
-    case LValue::Bad: break;
+    case LValue::Bad:
+        break;
     }
 }
 
@@ -1095,9 +1231,12 @@ void ScCodeGen::PushAddress(Expr* arg, int argNo) {
     }
     if (arg->kind == ExprKind::Ident && arg->var) {
         Variable* v = arg->var;
-        if (v->kind == VarKind::Ref || v->kind == VarKind::ArrayParam) Op(OP_PUSH_S, v->addr);
-        else if (v->global) Op(OP_PUSH_C, v->addr);
-        else Op(OP_PUSH_ADR, v->addr);
+        if (v->kind == VarKind::Ref || v->kind == VarKind::ArrayParam)
+            Op(OP_PUSH_S, v->addr);
+        else if (v->global)
+            Op(OP_PUSH_C, v->addr);
+        else
+            Op(OP_PUSH_ADR, v->addr);
         return;
     }
     if (arg->dims > 0) {
@@ -1107,9 +1246,15 @@ void ScCodeGen::PushAddress(Expr* arg, int argNo) {
     }
     LValue lv = GenAddress(arg);
     switch (lv.kind) {
-    case LValue::Global: Op(OP_PUSH_C, lv.addr); break;
-    case LValue::Local: Op(OP_PUSH_ADR, lv.addr); break;
-    case LValue::Cell: Op(OP_PUSH_PRI); break;
+    case LValue::Global:
+        Op(OP_PUSH_C, lv.addr);
+        break;
+    case LValue::Local:
+        Op(OP_PUSH_ADR, lv.addr);
+        break;
+    case LValue::Cell:
+        Op(OP_PUSH_PRI);
+        break;
     default:
         diag.ErrorAt(arg->file, arg->line, 35, std::to_string(argNo));
         Op(OP_PUSH_C, 0);
@@ -1118,7 +1263,8 @@ void ScCodeGen::PushAddress(Expr* arg, int argNo) {
 
 void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
     Analyze(arg);
-    bool scalarLvalue = ((arg->kind == ExprKind::Ident && arg->var) || arg->kind == ExprKind::Index) && arg->dims == 0;
+    bool scalarLvalue =
+        ((arg->kind == ExprKind::Ident && arg->var) || arg->kind == ExprKind::Index) && arg->dims == 0;
     switch (p.kind) {
     case Param::Value:
         if (arg->dims > 0) {
@@ -1130,8 +1276,10 @@ void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
         if (arg->isConst) {
             Op(OP_PUSH_C, arg->value);
         } else if (arg->kind == ExprKind::Ident && arg->var->kind == VarKind::Value) {
-            if (arg->var->global) Op(OP_PUSH, arg->var->addr);
-            else Op(OP_PUSH_S, arg->var->addr);
+            if (arg->var->global)
+                Op(OP_PUSH, arg->var->addr);
+            else
+                Op(OP_PUSH_S, arg->var->addr);
         } else {
             Gen(arg);
             Op(OP_PUSH_PRI);
@@ -1152,7 +1300,8 @@ void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
             Op(OP_PUSH_C, 0);
             return;
         }
-        if (arg->dims != p.dims) diag.ErrorAt(arg->file, arg->line, 48);
+        if (arg->dims != p.dims)
+            diag.ErrorAt(arg->file, arg->line, 48);
         else if (p.size[0] && arg->dimSize[0] && p.size[0] != arg->dimSize[0])
             diag.ErrorAt(arg->file, arg->line, 47);
         if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, 213);
@@ -1231,7 +1380,9 @@ void ScCodeGen::GenCall(Expr* e) {
 
 // ---- statements ----
 
-void ScCodeGen::OpenScope() { symbols.PushScope(); }
+void ScCodeGen::OpenScope() {
+    symbols.PushScope();
+}
 
 void ScCodeGen::CloseScope(cell savedStk) {
     std::vector<Variable*> vars;
@@ -1318,8 +1469,10 @@ void ScCodeGen::GenSwitch(Stmt* s) {
         CaseClause& c = s->cases[i];
         int label = NewLabel();
         if (c.isDefault) {
-            if (defaultLabel >= 0) diag.ErrorAt(c.file, c.line, 16);
-            else if (i + 1 != s->cases.size()) diag.ErrorAt(c.file, c.line, 15);
+            if (defaultLabel >= 0)
+                diag.ErrorAt(c.file, c.line, 16);
+            else if (i + 1 != s->cases.size())
+                diag.ErrorAt(c.file, c.line, 15);
             defaultLabel = label;
         }
         for (auto& [lo, hi] : c.values) {
@@ -1333,7 +1486,8 @@ void ScCodeGen::GenSwitch(Stmt* s) {
                 diag.ErrorAt(c.file, c.line, 50);
                 continue;
             }
-            for (int64_t v = a; v <= b; v++) cases.push_back({cell(v), label});
+            for (int64_t v = a; v <= b; v++)
+                cases.push_back({cell(v), label});
         }
         Bind(label);
         GenStmt(c.body.get());
@@ -1341,7 +1495,8 @@ void ScCodeGen::GenSwitch(Stmt* s) {
     }
     std::sort(cases.begin(), cases.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (size_t i = 1; i < cases.size(); i++)
-        if (cases[i].first == cases[i - 1].first) diag.ErrorAt(s->file, s->line, 40, std::to_string(cases[i].first));
+        if (cases[i].first == cases[i - 1].first)
+            diag.ErrorAt(s->file, s->line, 40, std::to_string(cases[i].first));
     Bind(table);
     Op(OP_CASETBL, cell(cases.size()));
     LabelRef(defaultLabel >= 0 ? defaultLabel : end);
@@ -1356,24 +1511,31 @@ void ScCodeGen::GenStmt(Stmt* s) {
     if (!s) return;
     diag.SetPosition(s->file, s->line);
     switch (s->kind) {
-    case StmtKind::Empty: return;
-    case StmtKind::Expr: GenDiscard(s->a.get()); return;
+    case StmtKind::Empty:
+        return;
+    case StmtKind::Expr:
+        GenDiscard(s->a.get());
+        return;
     case StmtKind::Block: {
         cell saved = stk;
         OpenScope();
-        for (auto& child : s->body) GenStmt(child.get());
+        for (auto& child : s->body)
+            GenStmt(child.get());
         CloseScope(saved);
         return;
     }
     case StmtKind::Decl:
-        for (auto& d : s->decls) GenDecl(d);
+        for (auto& d : s->decls)
+            GenDecl(d);
         return;
     case StmtKind::Const: {
         cell value = 0;
         int tag = 0;
         ConstEval(s->a.get(), value, tag);
-        if (symbols.InLocalScope(s->name)) diag.ErrorAt(s->file, s->line, 21, s->name);
-        else symbols.AddLocalConstant({s->name, value, s->tag ? s->tag : tag});
+        if (symbols.InLocalScope(s->name))
+            diag.ErrorAt(s->file, s->line, 21, s->name);
+        else
+            symbols.AddLocalConstant({s->name, value, s->tag ? s->tag : tag});
         return;
     }
     case StmtKind::If: {
@@ -1406,13 +1568,17 @@ void ScCodeGen::GenStmt(Stmt* s) {
         Bind(cont);
         if (s->b) GenDiscard(s->b.get());
         Bind(test);
-        if (s->a) GenCond(s->a.get(), true, top);
-        else Jump(OP_JUMP, top);
+        if (s->a)
+            GenCond(s->a.get(), true, top);
+        else
+            Jump(OP_JUMP, top);
         Bind(end);
         CloseScope(saved);
         return;
     }
-    case StmtKind::Switch: GenSwitch(s); return;
+    case StmtKind::Switch:
+        GenSwitch(s);
+        return;
     case StmtKind::Break:
     case StmtKind::Continue: {
         if (loops.empty()) {
@@ -1495,7 +1661,9 @@ void ScCodeGen::GenFunction(Function* f) {
         v.name = p.name;
         v.tag = p.tags[0];
         v.addr = cell(12 + 4 * i);
-        v.kind = p.kind == Param::Ref ? VarKind::Ref : p.kind == Param::Array ? VarKind::ArrayParam : VarKind::Value;
+        v.kind = p.kind == Param::Ref     ? VarKind::Ref
+                 : p.kind == Param::Array ? VarKind::ArrayParam
+                                          : VarKind::Value;
         v.dims = p.dims;
         v.size[0] = p.size[0];
         v.size[1] = p.size[1];
@@ -1536,8 +1704,10 @@ void ScCodeGen::GenerateAll() {
         queue.pop_front();
         if (!f->generated) GenFunction(f);
     }
-    for (auto& [pos, label] : labelFixups) code[pos] = cell(labels[label] < 0 ? 0 : labels[label]);
-    for (auto& [pos, f] : callFixups) code[pos] = f->address;
+    for (auto& [pos, label] : labelFixups)
+        code[pos] = cell(labels[label] < 0 ? 0 : labels[label]);
+    for (auto& [pos, f] : callFixups)
+        code[pos] = f->address;
     for (Function* f : symbols.Functions()) {
         if (f->defined && !f->isNative && (f->isPublic || f == mainFunction)) publics.push_back(f);
         if (f->defined && !f->used && !f->isStock && !f->isPublic && f != mainFunction && !f->op)

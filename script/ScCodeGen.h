@@ -14,7 +14,7 @@
 namespace sc {
 
 class ScCodeGen {
-public:
+  public:
     static constexpr cell kMaxArrayCells = 4 << 20;
     static constexpr size_t kMaxCode = 16u << 20; // bytes
     static constexpr int kMaxCases = 4096;
@@ -35,7 +35,7 @@ public:
     std::vector<Function*> publics;
     Function* mainFunction = nullptr;
 
-private:
+  private:
     struct LValue {
         enum Kind { Global, Local, Ref, Cell, Byte, Bad } kind = Bad;
         cell addr = 0;
@@ -113,8 +113,8 @@ private:
     std::vector<std::pair<size_t, Function*>> callFixups;
     std::deque<Function*> queue;
     std::map<std::string, int> nativeIndex;
-    size_t barrier = 0;         // no peephole across a label
-    size_t lastOp = SIZE_MAX;   // position of the last opcode emitted
+    size_t barrier = 0;       // no peephole across a label
+    size_t lastOp = SIZE_MAX; // position of the last opcode emitted
 
     Function* current = nullptr;
     int curFile = 0;

@@ -60,8 +60,10 @@ ScResult ScCompileSource(const std::string& path, const std::string* text, const
         symbols.AddConstant("ucharmax", 255, 0, 0, false);
         symbols.AddConstant("__Small", 18, 0, 0, false);
 
-        if (text) lexer.OpenText(path, *text);
-        else lexer.OpenMain(path);
+        if (text)
+            lexer.OpenText(path, *text);
+        else
+            lexer.OpenMain(path);
         lexer.Include("default", true, false);
         parser.ParseProgram();
         gen.GenerateAll();
@@ -70,8 +72,10 @@ ScResult ScCompileSource(const std::string& path, const std::string* text, const
             ScImage image;
             image.code = gen.code;
             image.data = symbols.data;
-            for (Function* f : gen.publics) image.publics.push_back({f->name, f->address});
-            for (Function* f : gen.natives) image.natives.push_back(f->nativeName);
+            for (Function* f : gen.publics)
+                image.publics.push_back({f->name, f->address});
+            for (Function* f : gen.natives)
+                image.natives.push_back(f->nativeName);
             if (gen.mainFunction) image.mainEntry = uint32_t(gen.mainFunction->address);
             uint32_t cells = lexer.dynamicCells > 0 ? uint32_t(lexer.dynamicCells) : kDefaultStackCells;
             image.stackHeap = cells * 4;
@@ -121,7 +125,8 @@ int ScCompile(int argc, const char* const* argv, const ScSink& sink, const ScCom
     size_t dot = last.find_last_of('.');
     std::string output = options.outputDir + "/" + last.substr(0, dot) + ".amx";
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(result.image.data()), std::streamsize(result.image.size()));
+    if (out)
+        out.write(reinterpret_cast<const char*>(result.image.data()), std::streamsize(result.image.size()));
     if (!out) {
         std::string text = "fatal error 101: cannot write to file: \"" + output + "\"\n";
         sink(text.c_str());

@@ -162,7 +162,8 @@ void ScDiag::Error(int number, const std::string& arg, const std::string& arg2) 
 void ScDiag::ErrorAt(int file, int line, int number, const std::string& arg, const std::string& arg2) {
     bool warning = number >= 200;
     if (warning && disabled.count(number)) return;
-    std::string where = files.empty() ? std::string("sc") : Clean(files[file]) + "(" + std::to_string(line) + ")";
+    std::string where =
+        files.empty() ? std::string("sc") : Clean(files[file]) + "(" + std::to_string(line) + ")";
     char num[8];
     snprintf(num, sizeof num, "%03d", number);
     const char* kind = warning ? "warning" : number >= 100 ? "fatal error" : "error";

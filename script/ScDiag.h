@@ -16,7 +16,7 @@ using Sink = std::function<void(const char* text)>;
 struct FatalError {};
 
 class ScDiag {
-public:
+  public:
     static constexpr int kMaxErrors = 25;
 
     explicit ScDiag(Sink sink) : sink(std::move(sink)) {}
@@ -41,7 +41,7 @@ public:
     int errors = 0;
     int warnings = 0;
 
-private:
+  private:
     Sink sink;
     std::vector<std::string> files;
     std::set<int> disabled;

@@ -15,7 +15,8 @@ uint32_t Get32(const std::vector<uint8_t>& f, size_t at) {
 
 std::string Name(const std::vector<uint8_t>& f, uint32_t namesOffset, uint32_t namesSize, uint32_t offset) {
     std::string s;
-    for (uint64_t i = uint64_t(namesOffset) + offset; i < uint64_t(namesOffset) + namesSize && i < f.size(); i++) {
+    for (uint64_t i = uint64_t(namesOffset) + offset; i < uint64_t(namesOffset) + namesSize && i < f.size();
+         i++) {
         if (f[i] == 0) return s;
         if (s.size() >= 63) break;
         s += (f[i] >= 32 && f[i] < 127) ? char(f[i]) : '?';
@@ -29,20 +30,24 @@ std::string ScDisassemble(const std::vector<uint8_t>& f) {
     using namespace amx;
     std::string out;
     char line[160];
-    if (f.size() < kHeaderSize || f[0] != kMagic[0] || f[1] != kMagic[1] || f[2] != kMagic[2] || f[3] != kMagic[3])
+    if (f.size() < kHeaderSize || f[0] != kMagic[0] || f[1] != kMagic[1] || f[2] != kMagic[2] ||
+        f[3] != kMagic[3])
         return "not a compiled script\n";
-    uint32_t codeOffset = Get32(f, 16), codeSize = Get32(f, 20), dataSize = Get32(f, 28), stackHeap = Get32(f, 32);
+    uint32_t codeOffset = Get32(f, 16), codeSize = Get32(f, 20), dataSize = Get32(f, 28),
+             stackHeap = Get32(f, 32);
     uint32_t publicsOffset = Get32(f, 36), numPublics = Get32(f, 40), nativesOffset = Get32(f, 44);
-    uint32_t numNatives = Get32(f, 48), namesOffset = Get32(f, 52), namesSize = Get32(f, 56), mainEntry = Get32(f, 60);
-    snprintf(line, sizeof line, "version %u, code %u, data %u, stack/heap %u bytes\n", unsigned(f[4] | f[5] << 8),
-             codeSize, dataSize, stackHeap);
+    uint32_t numNatives = Get32(f, 48), namesOffset = Get32(f, 52), namesSize = Get32(f, 56),
+             mainEntry = Get32(f, 60);
+    snprintf(line, sizeof line, "version %u, code %u, data %u, stack/heap %u bytes\n",
+             unsigned(f[4] | f[5] << 8), codeSize, dataSize, stackHeap);
     out += line;
     std::map<uint32_t, std::string> functions;
     for (uint32_t i = 0; i < numPublics && i < 100000; i++) {
         uint32_t addr = Get32(f, size_t(publicsOffset) + 8 * i);
         std::string name = Name(f, namesOffset, namesSize, Get32(f, size_t(publicsOffset) + 8 * i + 4));
         functions[addr] = name;
-        snprintf(line, sizeof line, "public %s @ %u%s\n", name.c_str(), addr, addr == mainEntry ? " (main)" : "");
+        snprintf(line, sizeof line, "public %s @ %u%s\n", name.c_str(), addr,
+                 addr == mainEntry ? " (main)" : "");
         out += line;
     }
     std::vector<std::string> natives;

@@ -11,15 +11,25 @@ namespace sc {
 
 namespace {
 
-bool IsIdentStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@'; }
-bool IsIdentChar(int c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsIdentStart(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@';
+}
+bool IsIdentChar(int c) {
+    return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string Trim(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && IsSpace((unsigned char)s[a])) a++;
-    while (b > a && IsSpace((unsigned char)s[b - 1])) b--;
+    while (a < b && IsSpace((unsigned char)s[a]))
+        a++;
+    while (b > a && IsSpace((unsigned char)s[b - 1]))
+        b--;
     return s.substr(a, b - a);
 }
 
@@ -41,11 +51,11 @@ struct OpSpelling {
     const char* text;
     int kind;
 };
-const OpSpelling kOps[] = {{">>>=", tSHRUA}, {">>>", tSHRU}, {"<<=", tSHLA}, {">>=", tSHRA}, {"...", tELLIPSIS},
-                           {"==", tEQ},      {"!=", tNE},    {"<=", tLE},    {">=", tGE},    {"<<", tSHL},
-                           {">>", tSHR},     {"&&", tLAND},  {"||", tLOR},   {"++", tINC},   {"--", tDEC},
-                           {"..", tDBLDOT},  {"+=", tADDA},  {"-=", tSUBA},  {"*=", tMULA},  {"/=", tDIVA},
-                           {"%=", tMODA},    {"&=", tANDA},  {"|=", tORA},   {"^=", tXORA}};
+const OpSpelling kOps[] = {
+    {">>>=", tSHRUA}, {">>>", tSHRU}, {"<<=", tSHLA}, {">>=", tSHRA},  {"...", tELLIPSIS}, {"==", tEQ},
+    {"!=", tNE},      {"<=", tLE},    {">=", tGE},    {"<<", tSHL},    {">>", tSHR},       {"&&", tLAND},
+    {"||", tLOR},     {"++", tINC},   {"--", tDEC},   {"..", tDBLDOT}, {"+=", tADDA},      {"-=", tSUBA},
+    {"*=", tMULA},    {"/=", tDIVA},  {"%=", tMODA},  {"&=", tANDA},   {"|=", tORA},       {"^=", tXORA}};
 const char kSingleOps[] = "+-*/%&|^~!=<>()[]{},;:?.";
 
 } // namespace
@@ -202,7 +212,8 @@ bool ScLexer::MatchMacro(const Macro& m, const std::string& line, size_t at, siz
     const std::string& p = m.pattern;
     size_t pi = 0, li = at;
     // The leading name matches already; it must end at a word boundary.
-    while (pi < p.size() && IsIdentChar((unsigned char)p[pi])) pi++;
+    while (pi < p.size() && IsIdentChar((unsigned char)p[pi]))
+        pi++;
     li += pi;
     if (pi == p.size()) {
         if (li < line.size() && IsIdentChar((unsigned char)line[li])) return false;
@@ -235,7 +246,8 @@ bool ScLexer::MatchMacro(const Macro& m, const std::string& line, size_t at, siz
             if (stop != 0 && (li >= line.size() || line[li] != stop)) return false;
             args[n] = Trim(line.substr(start, li - start));
         } else {
-            while (li < line.size() && IsSpace((unsigned char)line[li]) && !IsSpace((unsigned char)p[pi])) li++;
+            while (li < line.size() && IsSpace((unsigned char)line[li]) && !IsSpace((unsigned char)p[pi]))
+                li++;
             if (li >= line.size() || line[li] != p[pi]) return false;
             li++;
             pi++;
@@ -257,7 +269,8 @@ bool ScLexer::Substitute(std::string& line, bool directive) {
             continue;
         }
         if (IsDigit(c)) {
-            while (i < line.size() && IsIdentChar((unsigned char)line[i])) i++;
+            while (i < line.size() && IsIdentChar((unsigned char)line[i]))
+                i++;
             continue;
         }
         if (!IsIdentStart(c)) {
@@ -265,7 +278,8 @@ bool ScLexer::Substitute(std::string& line, bool directive) {
             continue;
         }
         size_t j = i;
-        while (j < line.size() && IsIdentChar((unsigned char)line[j])) j++;
+        while (j < line.size() && IsIdentChar((unsigned char)line[j]))
+            j++;
         std::string name = line.substr(i, j - i);
         if (skipNext) { // the operand of `defined` names a macro; keep it
             skipNext = false;
@@ -295,6 +309,8 @@ bool ScLexer::Substitute(std::string& line, bool directive) {
             }
         }
         line = line.substr(0, i) + text + line.substr(end);
+        expansionWork += line.size();
+        if (expansionWork > kMaxExpansionWork) diag.Error(102, "macro expansion");
         if (++count > kMaxSubstitutions || line.size() > kMaxExpanded) {
             diag.Error(75);
             return false;
@@ -311,18 +327,30 @@ cell ScLexer::ReadEscape(const std::string& s, size_t& i, bool& ok) {
     }
     char c = s[i++];
     switch (c) {
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'e': return 27;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
-    case '\'': return '\'';
-    case '"': return '"';
-    case '%': return '%';
-    default: break;
+    case 'a':
+        return 7;
+    case 'b':
+        return 8;
+    case 'e':
+        return 27;
+    case 'f':
+        return 12;
+    case 'n':
+        return 10;
+    case 'r':
+        return 13;
+    case 't':
+        return 9;
+    case 'v':
+        return 11;
+    case '\'':
+        return '\'';
+    case '"':
+        return '"';
+    case '%':
+        return '%';
+    default:
+        break;
     }
     if (c == ctrlChar) return ctrlChar;
     int64_t v = 0;
@@ -365,14 +393,16 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
         t.newline = first;
         if (IsIdentStart(c)) {
             size_t j = i;
-            while (j < line.size() && IsIdentChar((unsigned char)line[j])) j++;
+            while (j < line.size() && IsIdentChar((unsigned char)line[j]))
+                j++;
             t.text = line.substr(i, j - i);
             if (t.text.size() > kMaxNameLength) {
                 diag.Error(20, t.text);
                 t.text.resize(kMaxNameLength);
             }
             t.kind = KeywordKind(t.text);
-            if (t.kind == tIDENT && j < line.size() && line[j] == ':' && (j + 1 >= line.size() || line[j + 1] != ':'))
+            if (t.kind == tIDENT && j < line.size() && line[j] == ':' &&
+                (j + 1 >= line.size() || line[j + 1] != ':'))
                 t.colonAfter = true;
             i = j;
         } else if (IsDigit(c)) {
@@ -400,13 +430,15 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                 }
                 if (j + 1 < line.size() && line[j] == '.' && IsDigit(line[j + 1])) {
                     j++;
-                    while (j < line.size() && IsDigit(line[j])) j++;
+                    while (j < line.size() && IsDigit(line[j]))
+                        j++;
                     if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
                         size_t k = j + 1;
                         if (k < line.size() && (line[k] == '-' || line[k] == '+')) k++;
                         if (k < line.size() && IsDigit(line[k])) {
                             j = k;
-                            while (j < line.size() && IsDigit(line[j])) j++;
+                            while (j < line.size() && IsDigit(line[j]))
+                                j++;
                         }
                     }
                     t.kind = tRATIONAL;
@@ -519,9 +551,11 @@ cell ScLexer::EvalLine(const std::string& rest) {
 
 void ScLexer::Directive(const std::string& text) {
     size_t i = 1;
-    while (i < text.size() && IsSpace((unsigned char)text[i])) i++;
+    while (i < text.size() && IsSpace((unsigned char)text[i]))
+        i++;
     size_t j = i;
-    while (j < text.size() && IsIdentChar((unsigned char)text[j])) j++;
+    while (j < text.size() && IsIdentChar((unsigned char)text[j]))
+        j++;
     std::string word = text.substr(i, j - i);
     std::string rest = Trim(text.substr(j));
 
@@ -578,7 +612,8 @@ void ScLexer::Directive(const std::string& text) {
         Include(name, system, word == "tryinclude");
     } else if (word == "define") {
         size_t k = 0;
-        while (k < rest.size() && !IsSpace((unsigned char)rest[k])) k++;
+        while (k < rest.size() && !IsSpace((unsigned char)rest[k]))
+            k++;
         Macro m;
         m.pattern = rest.substr(0, k);
         m.text = Trim(rest.substr(k));
@@ -587,7 +622,8 @@ void ScLexer::Directive(const std::string& text) {
             return;
         }
         size_t n = 0;
-        while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n])) n++;
+        while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n]))
+            n++;
         std::string name = m.pattern.substr(0, n);
         if (macros.count(name)) diag.Error(201, name);
         macros[name] = m;
@@ -601,7 +637,8 @@ void ScLexer::Directive(const std::string& text) {
         if (EvalLine(rest) == 0) diag.Error(110, rest);
     } else if (word == "pragma") {
         size_t k = 0;
-        while (k < rest.size() && IsIdentChar((unsigned char)rest[k])) k++;
+        while (k < rest.size() && IsIdentChar((unsigned char)rest[k]))
+            k++;
         std::string name = rest.substr(0, k);
         std::string arg = Trim(rest.substr(k));
         long number = strtol(arg.c_str(), nullptr, 0);
@@ -618,7 +655,8 @@ void ScLexer::Directive(const std::string& text) {
             packDefault = number != 0;
         } else if (name == "rational") {
             size_t e = 0;
-            while (e < arg.size() && IsIdentChar((unsigned char)arg[e])) e++;
+            while (e < arg.size() && IsIdentChar((unsigned char)arg[e]))
+                e++;
             std::string tag = arg.substr(0, e);
             if (tag.empty() || !tagId)
                 diag.Error(20, arg);
@@ -632,7 +670,8 @@ void ScLexer::Directive(const std::string& text) {
         } else if (name == "unused") {
             std::stringstream ss(arg);
             std::string item;
-            while (std::getline(ss, item, ',')) unusedNames.insert(Trim(item));
+            while (std::getline(ss, item, ','))
+                unusedNames.insert(Trim(item));
         } else if (name == "tabsize" || name == "library") {
             // accepted, nothing to do
         } else {
@@ -647,7 +686,8 @@ bool ScLexer::ProcessLine() {
     std::string line;
     if (!ReadLine(line)) return false;
     size_t i = 0;
-    while (i < line.size() && IsSpace((unsigned char)line[i])) i++;
+    while (i < line.size() && IsSpace((unsigned char)line[i]))
+        i++;
     if (i < line.size() && line[i] == '#') {
         Directive(line.substr(i));
         return true;
@@ -656,7 +696,8 @@ bool ScLexer::ProcessLine() {
     if (!Substitute(line, false)) return true;
     std::vector<Token> tokens;
     Tokenize(line, tokens);
-    for (Token& t : tokens) queue.push_back(std::move(t));
+    for (Token& t : tokens)
+        queue.push_back(std::move(t));
     return true;
 }
 

@@ -18,13 +18,14 @@
 namespace sc {
 
 class ScLexer {
-public:
+  public:
     static constexpr size_t kMaxLine = 4095;       // characters of a source line
     static constexpr size_t kMaxExpanded = 16384;  // characters of a line after macros
     static constexpr int kMaxSubstitutions = 1000; // macro substitutions on one line
     static constexpr int kMaxIncludeDepth = 16;
     static constexpr int kMaxIfNesting = 32;
     static constexpr size_t kMaxFileSize = 8u << 20;
+    static constexpr size_t kMaxExpansionWork = 256u << 20; // bytes macros may produce in all
     static constexpr size_t kMaxNameLength = 63;
 
     ScLexer(ScDiag& diag, std::string includeDir);
@@ -52,7 +53,7 @@ public:
     cell dynamicCells = 0;
     std::set<std::string> unusedNames;
 
-private:
+  private:
     struct SourceFile {
         std::string text;
         size_t pos = 0;
@@ -63,9 +64,9 @@ private:
         size_t ifBase = 0;
     };
     struct IfState {
-        bool active;   // this branch is compiled
-        bool parent;   // the enclosing region is compiled
-        bool taken;    // a branch of this #if was taken
+        bool active; // this branch is compiled
+        bool parent; // the enclosing region is compiled
+        bool taken;  // a branch of this #if was taken
         bool seenElse;
     };
     struct Macro {
@@ -96,6 +97,7 @@ private:
     std::deque<Token> queue;
     int curFile = 0;
     int curLine = 0;
+    size_t expansionWork = 0;
 };
 
 } // namespace sc

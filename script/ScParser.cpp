@@ -15,8 +15,10 @@ void ScParser::Advance() {
     prevFile = tok.file;
     prevLine = tok.line;
     if (alt) {
-        if (altPos < alt->size()) tok = (*alt)[altPos++];
-        else tok.kind = tEOF;
+        if (altPos < alt->size())
+            tok = (*alt)[altPos++];
+        else
+            tok.kind = tEOF;
     } else if (!ahead.empty()) {
         tok = std::move(ahead.front());
         ahead.pop_front();
@@ -26,14 +28,17 @@ void ScParser::Advance() {
     Pos();
 }
 
-void ScParser::Pos() { diag.SetPosition(tok.file, tok.line); }
+void ScParser::Pos() {
+    diag.SetPosition(tok.file, tok.line);
+}
 
 const Token& ScParser::Peek(size_t n) {
     if (alt) {
         static Token eof;
         return altPos + n < alt->size() ? (*alt)[altPos + n] : eof;
     }
-    while (ahead.size() <= n) ahead.push_back(lexer.Next());
+    while (ahead.size() <= n)
+        ahead.push_back(lexer.Next());
     Pos();
     return ahead[n];
 }
@@ -50,7 +55,9 @@ bool ScParser::Expect(int kind) {
     return false;
 }
 
-bool ScParser::AtLineEnd() const { return nest == 0 && !lexer.semicolonRequired && tok.newline; }
+bool ScParser::AtLineEnd() const {
+    return nest == 0 && !lexer.semicolonRequired && tok.newline;
+}
 
 void ScParser::ExpectEnd() {
     if (Match(';')) return;
@@ -59,12 +66,14 @@ void ScParser::ExpectEnd() {
     diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, 1, ";",
                  tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     // Recover at the end of the line.
-    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline) Advance();
+    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline)
+        Advance();
     Match(';');
 }
 
 void ScParser::SkipStatement() {
-    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}') Advance();
+    while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}')
+        Advance();
     Match(';');
 }
 
@@ -105,8 +114,10 @@ cell ScParser::EvalTokens(std::vector<Token>& tokens) {
     cell value = 0;
     int tag = 0;
     ExprPtr e = Conditional();
-    if (tok.kind != tEOF) diag.Error(38);
-    else gen.ConstEval(e.get(), value, tag);
+    if (tok.kind != tEOF)
+        diag.Error(38);
+    else
+        gen.ConstEval(e.get(), value, tag);
 
     tok = savedTok;
     ahead.swap(savedAhead);
@@ -140,8 +151,8 @@ int ScParser::ParseTagOpt() {
 }
 
 int ScParser::OperatorToken() {
-    static const int allowed[] = {'+', '-', '*', '/', '%', '<', '>', '!', '~', '&', '|', '^', tLE, tGE, tEQ, tNE,
-                                  tINC, tDEC, tSHL, tSHR, tSHRU, '='};
+    static const int allowed[] = {'+', '-', '*', '/', '%', '<',  '>',  '!',  '~',  '&',   '|',
+                                  '^', tLE, tGE, tEQ, tNE, tINC, tDEC, tSHL, tSHR, tSHRU, '='};
     for (int k : allowed) {
         if (tok.kind == k) {
             Advance();
@@ -156,13 +167,19 @@ void ScParser::TopLevel() {
     nest = 0;
     int file = tok.file, line = tok.line;
     switch (tok.kind) {
-    case ';': Advance(); return;
+    case ';':
+        Advance();
+        return;
     case kwNew:
         Advance();
         GlobalVariables(false);
         return;
-    case kwConst: ConstDecl(false, nullptr); return;
-    case kwEnum: EnumDecl(false); return;
+    case kwConst:
+        ConstDecl(false, nullptr);
+        return;
+    case kwEnum:
+        EnumDecl(false);
+        return;
     case '}':
         diag.Error(54);
         Advance();
@@ -171,16 +188,23 @@ void ScParser::TopLevel() {
         diag.Error(55);
         Block();
         return;
-    default: break;
+    default:
+        break;
     }
     bool isPublic = false, isStatic = false, isStock = false, isNative = false, isForward = false;
     for (;;) {
-        if (Match(kwPublic)) isPublic = true;
-        else if (Match(kwStatic)) isStatic = true;
-        else if (Match(kwStock)) isStock = true;
-        else if (Match(kwNative)) isNative = true;
-        else if (Match(kwForward)) isForward = true;
-        else break;
+        if (Match(kwPublic))
+            isPublic = true;
+        else if (Match(kwStatic))
+            isStatic = true;
+        else if (Match(kwStock))
+            isStock = true;
+        else if (Match(kwNative))
+            isNative = true;
+        else if (Match(kwForward))
+            isForward = true;
+        else
+            break;
     }
     if (tok.kind == kwEnum && isStatic) {
         EnumDecl(true);
@@ -212,8 +236,8 @@ void ScParser::TopLevel() {
             SkipStatement();
             return;
         }
-        FunctionDecl(tag, "operator" + TokenName(op), op, isPublic, isStatic, isStock, isNative, isForward, file,
-                     line);
+        FunctionDecl(tag, "operator" + TokenName(op), op, isPublic, isStatic, isStock, isNative, isForward,
+                     file, line);
         return;
     }
     if (tok.kind != tIDENT) {
@@ -225,8 +249,10 @@ void ScParser::TopLevel() {
     std::string name = tok.text;
     Advance();
     if (tok.kind != '(') {
-        if (isPublic) diag.Error(56);
-        else diag.Error(10);
+        if (isPublic)
+            diag.Error(56);
+        else
+            diag.Error(10);
         SkipStatement();
         return;
     }
@@ -412,10 +438,18 @@ void ScParser::EnumDecl(bool isStatic) {
         }
         symbols.AddConstant(item, value, itemTag, file, isStatic);
         switch (incOp) {
-        case tADDA: value = cell(uint32_t(value) + uint32_t(increment)); break;
-        case tSUBA: value = cell(uint32_t(value) - uint32_t(increment)); break;
-        case tMULA: value = cell(uint32_t(value) * uint32_t(increment)); break;
-        case tSHLA: value = cell(uint32_t(value) << (increment & 31)); break;
+        case tADDA:
+            value = cell(uint32_t(value) + uint32_t(increment));
+            break;
+        case tSUBA:
+            value = cell(uint32_t(value) - uint32_t(increment));
+            break;
+        case tMULA:
+            value = cell(uint32_t(value) * uint32_t(increment));
+            break;
+        case tSHLA:
+            value = cell(uint32_t(value) << (increment & 31));
+            break;
         }
         if (!Match(',')) break;
     }
@@ -501,8 +535,8 @@ bool ScParser::ParamList(std::vector<Param>& params) {
     return Expect(')');
 }
 
-void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPublic, bool isStatic, bool isStock,
-                            bool isNative, bool isForward, int file, int line) {
+void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPublic, bool isStatic,
+                            bool isStock, bool isNative, bool isForward, int file, int line) {
     std::vector<Param> params;
     if (!ParamList(params)) {
         SkipStatement();
@@ -511,7 +545,8 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
     std::string key = name;
     if (op) {
         key += "(";
-        for (const Param& p : params) key += symbols.TagName(p.tags[0]) + ",";
+        for (const Param& p : params)
+            key += symbols.TagName(p.tags[0]) + ",";
         key += ")";
         bool tagged = false;
         for (const Param& p : params) {
@@ -521,7 +556,8 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         bool unary = op == '!' || op == '~' || op == tINC || op == tDEC;
         bool either = op == '-';
         size_t n = params.size();
-        if ((unary && n != 1) || (!unary && !either && n != 2) || (either && n != 1 && n != 2)) diag.Error(62);
+        if ((unary && n != 1) || (!unary && !either && n != 2) || (either && n != 1 && n != 2))
+            diag.Error(62);
         if (!tagged) diag.Error(64);
     }
     if (name == "main" && !params.empty()) diag.Error(5);
@@ -559,8 +595,10 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
     }
     if (isForward || tok.kind == ';') {
         f->declared = true;
-        if (isForward) ExpectEnd();
-        else Advance();
+        if (isForward)
+            ExpectEnd();
+        else
+            Advance();
         return;
     }
     if (f->defined || f->isNative) {
@@ -586,12 +624,16 @@ StmtPtr ScParser::Block() {
     Advance(); // {
     while (tok.kind != '}' && tok.kind != tEOF) {
         long before = consumed;
-        if (tok.kind == kwConst) ConstDecl(true, s.get());
-        else s->body.push_back(Statement());
+        if (tok.kind == kwConst)
+            ConstDecl(true, s.get());
+        else
+            s->body.push_back(Statement());
         if (consumed == before) Advance(); // no progress: drop the offending token
     }
-    if (tok.kind == tEOF) diag.Error(30);
-    else Advance();
+    if (tok.kind == tEOF)
+        diag.Error(30);
+    else
+        Advance();
     depth--;
     return s;
 }
@@ -621,7 +663,8 @@ StmtPtr ScParser::Statement() {
     } leave{depth};
     StmtPtr s;
     switch (tok.kind) {
-    case '{': return Block();
+    case '{':
+        return Block();
     case ';':
         s = NewStmt(StmtKind::Empty);
         Advance();
@@ -718,12 +761,15 @@ StmtPtr ScParser::Statement() {
                 tagsAllowed = saved;
             }
             Expect(':');
-            if (tok.kind == kwCase || tok.kind == kwDefault || tok.kind == '}') c.body = NewStmt(StmtKind::Empty);
-            else c.body = Statement();
+            if (tok.kind == kwCase || tok.kind == kwDefault || tok.kind == '}')
+                c.body = NewStmt(StmtKind::Empty);
+            else
+                c.body = Statement();
             s->cases.push_back(std::move(c));
         }
         if (tok.kind != '}') diag.Error(2);
-        while (tok.kind != '}' && tok.kind != tEOF) Statement();
+        while (tok.kind != '}' && tok.kind != tEOF)
+            Statement();
         Expect('}');
         return s;
     }
@@ -737,13 +783,14 @@ StmtPtr ScParser::Statement() {
     case kwExit:
     case kwSleep:
     case kwAssert: {
-        StmtKind k = tok.kind == kwReturn ? StmtKind::Return
-                     : tok.kind == kwExit ? StmtKind::Exit
+        StmtKind k = tok.kind == kwReturn  ? StmtKind::Return
+                     : tok.kind == kwExit  ? StmtKind::Exit
                      : tok.kind == kwSleep ? StmtKind::Sleep
                                            : StmtKind::Assert;
         s = NewStmt(k);
         Advance();
-        bool none = tok.kind == ';' || tok.kind == '}' || tok.kind == tEOF || (!lexer.semicolonRequired && tok.newline);
+        bool none = tok.kind == ';' || tok.kind == '}' || tok.kind == tEOF ||
+                    (!lexer.semicolonRequired && tok.newline);
         if (!none || k == StmtKind::Assert) s->a = TopExpression(true);
         ExpectEnd();
         return s;
@@ -775,8 +822,10 @@ StmtPtr ScParser::Statement() {
             return s;
         }
         break;
-    case tEOF: return NewStmt(StmtKind::Empty);
-    default: break;
+    case tEOF:
+        return NewStmt(StmtKind::Empty);
+    default:
+        break;
     }
     s = NewStmt(StmtKind::Expr);
     s->a = TopExpression(true);
@@ -803,7 +852,9 @@ ExprPtr ScParser::Expression() {
     return e;
 }
 
-static bool IsAssignOp(int k) { return k == '=' || (k >= tADDA && k <= tXORA); }
+static bool IsAssignOp(int k) {
+    return k == '=' || (k >= tADDA && k <= tXORA);
+}
 
 ExprPtr ScParser::Assignment() {
     if (++depth > kMaxNesting) diag.Error(102, "nesting");
@@ -852,15 +903,33 @@ ExprPtr ScParser::Binary(int level) {
         int k = tok.kind;
         bool match = false;
         switch (level) {
-        case 0: match = k == '*' || k == '/' || k == '%' || k == kwChar; break;
-        case 1: match = k == '+' || k == '-'; break;
-        case 2: match = k == tSHL || k == tSHR || k == tSHRU; break;
-        case 4: match = k == tEQ || k == tNE; break;
-        case 5: match = k == '&'; break;
-        case 6: match = k == '^'; break;
-        case 7: match = k == '|'; break;
-        case 8: match = k == tLAND; break;
-        case 9: match = k == tLOR; break;
+        case 0:
+            match = k == '*' || k == '/' || k == '%' || k == kwChar;
+            break;
+        case 1:
+            match = k == '+' || k == '-';
+            break;
+        case 2:
+            match = k == tSHL || k == tSHR || k == tSHRU;
+            break;
+        case 4:
+            match = k == tEQ || k == tNE;
+            break;
+        case 5:
+            match = k == '&';
+            break;
+        case 6:
+            match = k == '^';
+            break;
+        case 7:
+            match = k == '|';
+            break;
+        case 8:
+            match = k == tLAND;
+            break;
+        case 9:
+            match = k == tLOR;
+            break;
         }
         if (!match) break;
         if (k == kwChar) {
@@ -1045,7 +1114,8 @@ ExprPtr ScParser::Primary() {
         } else {
             diag.Error(20, TokenName(tok.kind));
         }
-        while (parens-- > 0) Expect(')');
+        while (parens-- > 0)
+            Expect(')');
         if (k == kwDefined) {
             auto n = NewExpr(ExprKind::Number);
             n->value = (lexer.IsMacro(e->name) || symbols.IsGlobalDefined(e->name, e->file)) ? 1 : 0;
@@ -1057,11 +1127,13 @@ ExprPtr ScParser::Primary() {
         }
         return e;
     }
-    default: break;
+    default:
+        break;
     }
     diag.Error(29);
     e = NewExpr(ExprKind::Number);
-    if (tok.kind != ';' && tok.kind != '}' && tok.kind != ')' && tok.kind != ']' && tok.kind != tEOF) Advance();
+    if (tok.kind != ';' && tok.kind != '}' && tok.kind != ')' && tok.kind != ']' && tok.kind != tEOF)
+        Advance();
     return e;
 }
 

@@ -15,16 +15,16 @@ namespace sc {
 class ScCodeGen;
 
 class ScParser {
-public:
-    static constexpr int kMaxNesting = 200;      // statements and parentheses
-    static constexpr int kMaxExprNodes = 1000;   // nodes in one expression
+  public:
+    static constexpr int kMaxNesting = 200;    // statements and parentheses
+    static constexpr int kMaxExprNodes = 1000; // nodes in one expression
 
     ScParser(ScDiag& diag, ScLexer& lexer, ScSymbols& symbols, ScCodeGen& gen);
 
     void ParseProgram();
     cell EvalTokens(std::vector<Token>& tokens);
 
-private:
+  private:
     // Tokens.
     void Advance();
     const Token& Peek(size_t n = 0);
@@ -77,10 +77,10 @@ private:
     std::vector<Token>* alt = nullptr;
     size_t altPos = 0;
 
-    long consumed = 0;  // tokens taken, to detect a parse that makes no progress
-    int nest = 0;       // open brackets inside an expression (line ends don't end it)
-    int depth = 0;      // recursion guard
-    int nodes = 0;      // nodes in the current expression
+    long consumed = 0; // tokens taken, to detect a parse that makes no progress
+    int nest = 0;      // open brackets inside an expression (line ends don't end it)
+    int depth = 0;     // recursion guard
+    int nodes = 0;     // nodes in the current expression
     bool tagsAllowed = true;
     bool inFunction = false;
 };

@@ -3,7 +3,9 @@
 
 namespace sc {
 
-ScSymbols::ScSymbols(ScDiag& diag) : diag(diag) { TagId("_"); }
+ScSymbols::ScSymbols(ScDiag& diag) : diag(diag) {
+    TagId("_");
+}
 
 int ScSymbols::TagId(const std::string& name) {
     auto it = tagIds.find(name);
@@ -13,7 +15,9 @@ int ScSymbols::TagId(const std::string& name) {
     return int(tags.size()) - 1;
 }
 
-bool ScSymbols::IsStrong(int tag) const { return tag > 0 && tags[tag][0] >= 'A' && tags[tag][0] <= 'Z'; }
+bool ScSymbols::IsStrong(int tag) const {
+    return tag > 0 && tags[tag][0] >= 'A' && tags[tag][0] <= 'Z';
+}
 
 std::string ScSymbols::Key(const std::string& name, int file, bool isStatic) {
     return isStatic ? name + "\x01" + std::to_string(file) : name;
@@ -25,7 +29,9 @@ const ScSymbols::Global* ScSymbols::FindGlobal(const std::string& name, int file
     return it == globals.end() ? nullptr : &it->second;
 }
 
-bool ScSymbols::IsGlobalDefined(const std::string& name, int file) const { return FindGlobal(name, file) != nullptr; }
+bool ScSymbols::IsGlobalDefined(const std::string& name, int file) const {
+    return FindGlobal(name, file) != nullptr;
+}
 
 Constant* ScSymbols::AddConstant(const std::string& name, cell value, int tag, int file, bool isStatic) {
     std::string key = Key(name, file, isStatic);
@@ -98,12 +104,15 @@ Function* ScSymbols::FindOperator(int op, int tagA, int tagB, int operands, bool
     return nullptr;
 }
 
-void ScSymbols::PushScope() { scopes.emplace_back(); }
+void ScSymbols::PushScope() {
+    scopes.emplace_back();
+}
 
 void ScSymbols::PopScope(std::vector<Variable*>* released) {
     if (scopes.empty()) return;
     if (released)
-        for (auto& [name, v] : scopes.back().vars) released->push_back(v);
+        for (auto& [name, v] : scopes.back().vars)
+            released->push_back(v);
     scopes.pop_back();
 }
 

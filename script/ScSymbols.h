@@ -60,7 +60,7 @@ struct Param {
 };
 
 struct Function {
-    std::string name;     // as declared; operators are named "operator+" etc.
+    std::string name; // as declared; operators are named "operator+" etc.
     std::string nativeName;
     int tag = 0;
     std::vector<Param> params;
@@ -77,7 +77,7 @@ struct Function {
 };
 
 class ScSymbols {
-public:
+  public:
     static constexpr size_t kMaxData = amx::kMaxMemory / 4; // bytes of initialised data
 
     explicit ScSymbols(ScDiag& diag);
@@ -87,7 +87,9 @@ public:
     int TagId(const std::string& name);
     const std::string& TagName(int tag) const { return tags[tag]; }
     bool IsStrong(int tag) const;
-    bool TagOk(int formal, int actual) const { return formal == actual || (formal == 0 && !IsStrong(actual)); }
+    bool TagOk(int formal, int actual) const {
+        return formal == actual || (formal == 0 && !IsStrong(actual));
+    }
 
     // Globals; `file` scopes static symbols.
     Constant* AddConstant(const std::string& name, cell value, int tag, int file, bool isStatic);
@@ -121,7 +123,7 @@ public:
     cell AddData(const std::vector<cell>& cells);
     std::vector<cell> data;
 
-private:
+  private:
     struct Global {
         Constant* constant = nullptr;
         Variable* variable = nullptr;

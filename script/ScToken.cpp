@@ -4,12 +4,12 @@
 namespace sc {
 
 namespace {
-const char* const kKeywords[] = {"assert", "break",  "case",   "char",   "const",   "continue", "default",
-                                 "defined", "do",    "else",   "enum",   "exit",    "for",      "forward",
-                                 "goto",   "if",     "native", "new",    "operator", "public",  "return",
-                                 "sizeof", "sleep",  "static", "stock",  "switch",  "tagof",    "while"};
-const char* const kOperators[] = {"==", "!=", "<=", ">=", "<<", ">>", ">>>", "&&", "||", "++", "--", "...", "..",
-                                  "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^="};
+const char* const kKeywords[] = {"assert",  "break", "case",   "char",  "const",    "continue", "default",
+                                 "defined", "do",    "else",   "enum",  "exit",     "for",      "forward",
+                                 "goto",    "if",    "native", "new",   "operator", "public",   "return",
+                                 "sizeof",  "sleep", "static", "stock", "switch",   "tagof",    "while"};
+const char* const kOperators[] = {"==", "!=", "<=", ">=", "<<", ">>", ">>>", "&&",  "||",   "++", "--", "...",
+                                  "..", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^="};
 } // namespace
 
 int KeywordKind(const std::string& word) {
@@ -23,11 +23,16 @@ std::string TokenName(int kind) {
     if (kind >= kwFirst && kind < kwLast) return kKeywords[kind - kwFirst];
     if (kind >= tEQ && kind <= tXORA) return kOperators[kind - tEQ];
     switch (kind) {
-    case tEOF: return "-end of file-";
-    case tIDENT: return "-identifier-";
-    case tNUMBER: return "-number-";
-    case tRATIONAL: return "-rational number-";
-    case tSTRING: return "-string-";
+    case tEOF:
+        return "-end of file-";
+    case tIDENT:
+        return "-identifier-";
+    case tNUMBER:
+        return "-number-";
+    case tRATIONAL:
+        return "-rational number-";
+    case tSTRING:
+        return "-string-";
     }
     return "?";
 }

@@ -17,7 +17,9 @@
 namespace {
 
 std::string captured;
-void Capture(const char* text) { captured += text; }
+void Capture(const char* text) {
+    captured += text;
+}
 
 std::string SourceDir() {
     const char* dir = std::getenv("BW_SOURCE_DIR");
@@ -66,7 +68,8 @@ RunResult CompileAndRun(const std::filesystem::path& source) {
     RunResult run;
     ScCompileOptions options;
     options.includeDir = SourceDir() + "/script/include";
-    ScResult result = ScCompileSource(source.string(), nullptr, options, [&](const char* t) { run.messages += t; });
+    ScResult result =
+        ScCompileSource(source.string(), nullptr, options, [&](const char* t) { run.messages += t; });
     if (result.errors > 0) return run;
     run.code = Execute(result.image, run.output);
     return run;

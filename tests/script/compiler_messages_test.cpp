@@ -36,7 +36,8 @@ Compiled CompileText(const std::string& text) {
 class TempDir {
   public:
     TempDir() {
-        path = fs::temp_directory_path() / ("sc_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        path = fs::temp_directory_path() /
+               ("sc_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -59,15 +60,19 @@ TEST(CompilerMessages, CommonMistakesNameFileLineAndNumber) {
     };
     const Case cases[] = {
         {"main()\n{\n    x = 1\n}\n", "t.sma(3) : error 017: undefined symbol \"x\""},
-        {"#include <float>\nmain()\n{\n    new Float:f = 1\n    printflt(f)\n}\n", "t.sma(4) : warning 213: tag mismatch"},
-        {"#include <float>\nmain()\n{\n    new Float:f = 1.0\n    printint(f)\n}\n", "t.sma(5) : warning 213: tag mismatch"},
+        {"#include <float>\nmain()\n{\n    new Float:f = 1\n    printflt(f)\n}\n",
+         "t.sma(4) : warning 213: tag mismatch"},
+        {"#include <float>\nmain()\n{\n    new Float:f = 1.0\n    printint(f)\n}\n",
+         "t.sma(5) : warning 213: tag mismatch"},
         {"#pragma semicolon 1\nmain()\n{\n    new a = 1\n    printint(a);\n}\n",
          "t.sma(4) : error 001: expected token: \";\", but found \"printint\""},
         {"f(a) return a\nmain()\n{\n    f(1, 2)\n}\n", "t.sma(4) : error 045: too many function arguments"},
         {"f(a, b) return a + b\nmain()\n{\n    f(1)\n}\n",
          "t.sma(4) : error 034: argument does not have a default value (argument 2)"},
-        {"main()\n{\n    new a[3]\n    a[3] = 1\n}\n", "t.sma(4) : error 032: array index out of bounds (variable \"a\")"},
-        {"main()\n{\n    new a[2][3]\n    a[0][-1] = 1\n}\n", "t.sma(4) : error 032: array index out of bounds"},
+        {"main()\n{\n    new a[3]\n    a[3] = 1\n}\n",
+         "t.sma(4) : error 032: array index out of bounds (variable \"a\")"},
+        {"main()\n{\n    new a[2][3]\n    a[0][-1] = 1\n}\n",
+         "t.sma(4) : error 032: array index out of bounds"},
         {"main()\n{\n    new a\n}\n", "t.sma(3) : warning 203: symbol is never used: \"a\""},
         {"main()\n{\n    new a = 1\n    a = 2 / 0\n}\n", "t.sma(4) : error 092"},
         {"main()\n    break\n", "t.sma(2) : error 024"},
@@ -79,9 +84,11 @@ TEST(CompilerMessages, CommonMistakesNameFileLineAndNumber) {
         {"#error stop here\nmain() {}\n", "t.sma(1) : fatal error 111: user error: stop here"},
         {"#assert 1 == 2\nmain() {}\n", "t.sma(1) : fatal error 110"},
         {"main()\n{\n    new x = 1.5\n}\n", "t.sma(3) : error 070"},
-        {"#include \"missing_file\"\nmain() {}\n", "t.sma(1) : fatal error 100: cannot read from file: \"missing_file\""},
+        {"#include \"missing_file\"\nmain() {}\n",
+         "t.sma(1) : fatal error 100: cannot read from file: \"missing_file\""},
         {"main()\n{\n    print(\"a\", 1)\n}\n", "error 045"},
-        {"g(&r) r = 1\nmain()\n{\n    g(5)\n}\n", "t.sma(4) : error 035: argument type mismatch (argument 1)"},
+        {"g(&r) r = 1\nmain()\n{\n    g(5)\n}\n",
+         "t.sma(4) : error 035: argument type mismatch (argument 1)"},
         {"main()\n{\n    new a[2][2][2]\n}\n", "t.sma(3) : error 053"},
         {"main(\n", "error 001"},
         {"#if 1\nmain() {}\n", "error 001: expected token: \"#endif\""},
@@ -134,7 +141,7 @@ TEST(CompilerMessages, CompileOperationNamesAndWritesFiles) {
     EXPECT_TRUE(fs::exists(out.path / "prog.amx"));
     EXPECT_EQ(compile(src.path / "sub" / "other.sma"), 0);
     EXPECT_TRUE(fs::exists(out.path / "other.amx")); // last path part only
-    EXPECT_EQ(compile(src.path / "prog.txt"), 0);     // a name with "." is used as given
+    EXPECT_EQ(compile(src.path / "prog.txt"), 0);    // a name with "." is used as given
     EXPECT_EQ(compile(src.path / "broken"), 1);
     EXPECT_FALSE(fs::exists(out.path / "broken.amx"));
     EXPECT_EQ(compile(src.path / "absent"), 1);
@@ -147,7 +154,8 @@ TEST(CompilerMessages, IncludesSearchSourceFolderThenIncludeFolderOnce) {
     TempDir dir;
     dir.Write("lib/helper.inc", "#include \"twice\"\nhelper() return twice()\n");
     dir.Write("lib/twice.inc", "twice() return 2\n");
-    dir.Write("main.sma", "#include \"lib/helper\"\n#include \"lib/twice.inc\"\nmain()\n    printint(helper())\n");
+    dir.Write("main.sma",
+              "#include \"lib/helper\"\n#include \"lib/twice.inc\"\nmain()\n    printint(helper())\n");
     ScCompileOptions options;
     options.includeDir = IncludeDir();
     std::string messages;
@@ -159,13 +167,16 @@ TEST(CompilerMessages, IncludesSearchSourceFolderThenIncludeFolderOnce) {
     dir.Write("b.inc", "#include \"a\"\nb() return 2\n");
     dir.Write("cycle.sma", "#include \"a\"\nmain()\n    printint(a() + b())\n");
     messages.clear();
-    r = ScCompileSource((dir.path / "cycle.sma").string(), nullptr, options, [&](const char* t) { messages += t; });
+    r = ScCompileSource((dir.path / "cycle.sma").string(), nullptr, options,
+                        [&](const char* t) { messages += t; });
     EXPECT_EQ(r.errors, 0) << messages;
     // A chain deeper than the include limit is an error.
-    for (int i = 0; i < 30; i++) dir.Write("d" + std::to_string(i) + ".inc", "#include \"d" + std::to_string(i + 1) + "\"\n");
+    for (int i = 0; i < 30; i++)
+        dir.Write("d" + std::to_string(i) + ".inc", "#include \"d" + std::to_string(i + 1) + "\"\n");
     dir.Write("deep.sma", "#include \"d0\"\nmain() {}\n");
     messages.clear();
-    r = ScCompileSource((dir.path / "deep.sma").string(), nullptr, options, [&](const char* t) { messages += t; });
+    r = ScCompileSource((dir.path / "deep.sma").string(), nullptr, options,
+                        [&](const char* t) { messages += t; });
     EXPECT_GT(r.errors, 0);
     EXPECT_NE(messages.find("include depth"), std::string::npos) << messages;
 }
@@ -173,12 +184,14 @@ TEST(CompilerMessages, IncludesSearchSourceFolderThenIncludeFolderOnce) {
 TEST(CompilerMessages, BadInputEndsInAnErrorMessage) {
     auto repeat = [](const std::string& s, int n) {
         std::string out;
-        for (int i = 0; i < n; i++) out += s;
+        for (int i = 0; i < n; i++)
+            out += s;
         return out;
     };
     std::mt19937 rng(7);
     std::string garbage;
-    for (int i = 0; i < 5000; i++) garbage += char(rng() & 0xFF);
+    for (int i = 0; i < 5000; i++)
+        garbage += char(rng() & 0xFF);
     const std::string cases[] = {
         "main()\n    print(\"unterminated\n",
         "/* never closed\nmain() {}\n",
@@ -219,15 +232,17 @@ TEST(CompilerMessages, BadInputEndsInAnErrorMessage) {
 }
 
 TEST(CompilerMessages, ListingShowsCodeAndSurvivesDamage) {
-    Compiled r = CompileText("main()\n{\n    new a = 2\n    switch (a)\n    {\n        case 1: print(\"one\")\n"
-                             "        default: a++\n    }\n}\n");
+    Compiled r =
+        CompileText("main()\n{\n    new a = 2\n    switch (a)\n    {\n        case 1: print(\"one\")\n"
+                    "        default: a++\n    }\n}\n");
     ASSERT_EQ(r.result.errors, 0) << r.messages;
     std::string listing = ScDisassemble(r.result.image);
     EXPECT_NE(listing.find("public main @ 0 (main)"), std::string::npos) << listing;
     EXPECT_NE(listing.find("SYSREQ 0  ; print"), std::string::npos) << listing;
     EXPECT_NE(listing.find("CASETBL 1 default"), std::string::npos) << listing;
     std::vector<uint8_t> damaged = r.result.image;
-    for (size_t i = 12; i < 64; i += 4) damaged[i + 3] = 0x7F; // offsets and sizes far outside the file
+    for (size_t i = 12; i < 64; i += 4)
+        damaged[i + 3] = 0x7F; // offsets and sizes far outside the file
     EXPECT_FALSE(ScDisassemble(damaged).empty());
     damaged.resize(70);
     EXPECT_FALSE(ScDisassemble(damaged).empty());

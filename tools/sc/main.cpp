@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* args[] = {"sc", file};
-    int status = ScCompile(2, args, [](const char* text) { std::fputs(text, stdout); }, options);
+    int status = ScCompile(
+        2, args, [](const char* text) { std::fputs(text, stdout); }, options);
     if (status == 0 && listing) {
         std::string name = file;
         size_t slash = name.find_last_of('/');
