@@ -1,6 +1,6 @@
 // bw_datagen: the build's content generator. Writes the data archive and its contact
 // sheet, the pictures embedded into the program, or every picture as loose files.
-//   bw_datagen --archive <file.dat> [--sheet <sheet.png>]
+//   bw_datagen --archive <file.dat> [--sheet <sheet.png>] [--threads <n>]
 //   bw_datagen --resources <folder>     (dialog.png and icon.png)
 //   bw_datagen --loose <folder>         (every entry as a file, for review)
 // Files whose bytes would not change are left untouched, so their dependants do not rebuild.
@@ -10,7 +10,9 @@
 #include "tools/datagen/Pictures.h"
 #include "tools/datagen/ZipWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
