@@ -26,6 +26,9 @@ struct PlatformWindow {
     int width = 0;
     int height = 0;
     bool fullscreen = false;
+    std::vector<unsigned char> icon; // RGBA rows, kept for re-creating the SDL window
+    int iconWidth = 0;
+    int iconHeight = 0;
     PlatformDevice device;
 };
 
@@ -62,6 +65,16 @@ SDL_Window* OpenSdlWindow(const PlatformWindow& window) {
     if (sdl && window.fullscreen && fullscreenMode.chosen)
         SDL_SetWindowDisplayMode(sdl, &fullscreenMode.mode);
     return sdl;
+}
+
+void ApplyIcon(PlatformWindow& window) {
+    if (!window.sdl || window.icon.empty()) return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(window.icon.data(), window.iconWidth, window.iconHeight, 32,
+                                           window.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window.sdl, icon);
+    SDL_FreeSurface(icon);
 }
 
 PlatformWindow* FindWindow(Uint32 windowId) {
@@ -284,6 +297,15 @@ SDL_Window* GetSdlWindow(PlatformWindow* window) {
     return IsLive(window) ? window->sdl : nullptr;
 }
 
+void SetPlatformWindowIcon(PlatformWindow* window, const unsigned char* rgba, int width, int height) {
+    SDL_Window* sdl = GetSdlWindow(window);
+    if (!sdl || !rgba || width <= 0 || height <= 0) return;
+    window->icon.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    window->iconWidth = width;
+    window->iconHeight = height;
+    ApplyIcon(*window);
+}
+
 PlatformDevice* AcquireDevice(PlatformWindow* window) {
     if (!IsLive(window) || !window->sdl) return nullptr;
     window->device.acquired = true;
@@ -325,6 +347,7 @@ bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format) {
     if (!replacement) return false;
     SDL_DestroyWindow(window->sdl);
     window->sdl = replacement;
+    ApplyIcon(*window);
     device->formatSet = true;
     return true;
 }

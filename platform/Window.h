@@ -39,6 +39,8 @@ bool DestroyPlatformWindow(PlatformWindow* window);
 // Shows the window, brings it to the front with the keyboard focus, sends Activate.
 void ShowPlatformWindow(PlatformWindow* window);
 SDL_Window* GetSdlWindow(PlatformWindow* window);
+// Gives the window an icon from 8-bit RGBA rows, top row first; ignored without a screen window.
+void SetPlatformWindowIcon(PlatformWindow* window, const unsigned char* rgba, int width, int height);
 
 // Pixel format: colour, depth and stencil bits, always RGBA.
 struct PixelFormat {

@@ -1,0 +1,166 @@
+// program_x11_test.cpp — the real program end to end on the X server: its window opens
+// and shows drawn frames, F11 rebuilds window and context, Esc ends it with exit code
+// 0. Keys go in through xdotool; frames are checked by reading a pixel back with
+// ImageMagick. The settings dialog, when it comes up, is accepted with Enter. Needs DISPLAY (test.sh runs it
+// under Xvfb) and the built program.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+using namespace std::chrono_literals;
+
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+constexpr const char* kDialogTitle = "Select Display Settings";
+
+// Visible windows of the process, as (id, title) lines.
+std::vector<std::pair<std::string, std::string>> Windows(pid_t pid) {
+    std::vector<std::pair<std::string, std::string>> windows;
+    const std::string ids =
+        Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
+    size_t at = 0;
+    while (at < ids.size()) {
+        size_t end = ids.find('\n', at);
+        if (end == std::string::npos) end = ids.size();
+        const std::string id = ids.substr(at, end - at);
+        if (!id.empty()) windows.emplace_back(id, Output("xdotool getwindowname " + id + " 2>/dev/null"));
+        at = end + 1;
+    }
+    return windows;
+}
+
+// The program's own window (not the settings dialog); empty while there is none.
+std::string GameWindow(pid_t pid) {
+    for (const auto& [id, title] : Windows(pid))
+        if (title != kDialogTitle) return id;
+    return "";
+}
+
+std::string DialogWindow(pid_t pid) {
+    for (const auto& [id, title] : Windows(pid))
+        if (title == kDialogTitle) return id;
+    return "";
+}
+
+template <class Predicate> bool WaitFor(Predicate done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+// The colour at the window's centre, as ImageMagick names it, e.g. "srgb(5,13,38)".
+std::string CentrePixel(const std::string& window) {
+    return Output("import -window " + window +
+                  " -gravity center -crop 1x1+0+0 -format '%[pixel:p{0,0}]' info: 2>/dev/null");
+}
+
+class Program {
+  public:
+    Program(const std::filesystem::path& program, const std::filesystem::path& folder) {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(127);
+            execl(program.c_str(), "brakewater", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit code, or -1 when the program is still running after the limit.
+    int Wait(std::chrono::seconds limit) {
+        int status = 0;
+        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        if (!ended) return -1;
+        exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+// A working folder of its own, so the settings the dialog writes stay out of the run
+// folder; everything else of the run folder is linked in.
+std::filesystem::path WorkingFolder(const std::filesystem::path& runDir) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bw-program-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(runDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "setup.ini" && name != "brakewater")
+            std::filesystem::create_symlink(entry.path(), folder / name);
+    }
+    return folder;
+}
+
+void Keys(const std::string& window, const std::string& keys) {
+    std::system(("xdotool windowfocus " + window + " key " + keys).c_str());
+}
+} // namespace
+
+TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    const char* runDir = std::getenv("BW_RUN_DIR");
+    ASSERT_NE(runDir, nullptr);
+    const std::filesystem::path program = std::filesystem::path(runDir) / "brakewater";
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the program first";
+    const std::filesystem::path folder = WorkingFolder(runDir);
+
+    Program run(program, folder);
+    ASSERT_GT(run.pid, 0);
+
+    // Accept the display settings the dialog offers first.
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !DialogWindow(run.pid).empty() || !GameWindow(run.pid).empty(); }, 60s))
+        << "no window";
+    if (const std::string dialog = DialogWindow(run.pid); !dialog.empty()) Keys(dialog, "Return");
+
+    std::string first;
+    ASSERT_TRUE(WaitFor([&] { return !(first = GameWindow(run.pid)).empty(); }, 60s)) << "no program window";
+    // The placeholder scene clears to the night-sky colour every frame.
+    const std::string sky = "srgb(5,13,38)";
+    EXPECT_TRUE(WaitFor([&] { return CentrePixel(first) == sky; }, 30s)) << CentrePixel(first);
+
+    Keys(first, "F11");
+    std::string second;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            second = GameWindow(run.pid);
+            return !second.empty() && second != first;
+        },
+        60s))
+        << "the window was not rebuilt";
+    EXPECT_TRUE(WaitFor([&] { return CentrePixel(second) == sky; }, 30s)) << CentrePixel(second);
+
+    Keys(second, "Escape");
+    EXPECT_EQ(run.Wait(60s), 0);
+    std::filesystem::remove_all(folder);
+}
