@@ -117,6 +117,12 @@ void ScCodeGen::Op(Opcode op) {
 }
 
 void ScCodeGen::Op(Opcode op, cell operand) {
+    // Consecutive stack adjustments (leaving nested blocks) become one.
+    if (op == OP_STACK && lastOp != SIZE_MAX && lastOp >= barrier && lastOp + 2 == code.size() &&
+        code[lastOp] == OP_STACK) {
+        code[lastOp + 1] = cell(uint32_t(code[lastOp + 1]) + uint32_t(operand));
+        return;
+    }
     Op(op);
     code.push_back(operand);
 }
@@ -867,6 +873,67 @@ void ScCodeGen::BinaryOp(int op) {
     }
 }
 
+void ScCodeGen::BinaryOpReversed(int op) {
+    // PRI holds the left operand, ALT the right one.
+    switch (op) {
+    case '-':
+        Op(OP_SUB);
+        break;
+    case '/':
+        Op(OP_SDIV);
+        break;
+    case '%':
+        Op(OP_SDIV);
+        Op(OP_MOVE_PRI);
+        break;
+    case tSHL:
+        Op(OP_SHL);
+        break;
+    case tSHR:
+        Op(OP_SSHR);
+        break;
+    case tSHRU:
+        Op(OP_SHR);
+        break;
+    case '<':
+        Op(OP_SLESS);
+        break;
+    case tLE:
+        Op(OP_SLEQ);
+        break;
+    case '>':
+        Op(OP_SGRTR);
+        break;
+    case tGE:
+        Op(OP_SGEQ);
+        break;
+    default:
+        BinaryOp(op);
+        break; // symmetric
+    }
+}
+
+bool ScCodeGen::LoadAlt(Expr* e) {
+    // Loads a constant or a plain variable straight into ALT, leaving PRI alone.
+    Analyze(e);
+    if (e->isConst) {
+        if (e->value == 0)
+            Op(OP_ZERO_ALT);
+        else
+            Op(OP_CONST_ALT, e->value);
+        return true;
+    }
+    if (e->kind != ExprKind::Ident || !e->var || e->var->dims > 0) return false;
+    Variable* v = e->var;
+    if (v->kind == VarKind::Ref)
+        Op(OP_LREF_S_ALT, v->addr);
+    else if (v->global)
+        Op(OP_LOAD_ALT, v->addr);
+    else
+        Op(OP_LOAD_S_ALT, v->addr);
+    return true;
+}
+
 void ScCodeGen::UserOp(Function* f, bool swapped) {
     // ALT holds the left operand, PRI the right one; arguments are pushed last first.
     if (swapped) {
@@ -901,14 +968,16 @@ void ScCodeGen::GenBinaryRest(int op, Expr* right, Function* user, bool swapped)
             return;
         }
     }
-    if (IsSimple(right)) {
-        Op(OP_MOVE_ALT);
-        Gen(right);
-    } else {
-        Op(OP_PUSH_PRI);
-        Gen(right);
-        Op(OP_POP_ALT);
+    if (LoadAlt(right)) { // PRI = left, ALT = right
+        if (user)
+            UserOp(user, !swapped);
+        else
+            BinaryOpReversed(op);
+        return;
     }
+    Op(OP_PUSH_PRI);
+    Gen(right);
+    Op(OP_POP_ALT);
     if (user)
         UserOp(user, swapped);
     else
@@ -982,6 +1051,31 @@ void ScCodeGen::GenCond(Expr* e, bool jumpIf, int label) {
     }
     if (op) {
         Gen(left);
+        if (LoadAlt(right)) { // condition "PRI op ALT"
+            Opcode j = OP_NOP;
+            switch (op) {
+            case '<':
+                j = jumpIf ? OP_JSLESS : OP_JSGEQ;
+                break;
+            case tLE:
+                j = jumpIf ? OP_JSLEQ : OP_JSGRTR;
+                break;
+            case '>':
+                j = jumpIf ? OP_JSGRTR : OP_JSLEQ;
+                break;
+            case tGE:
+                j = jumpIf ? OP_JSGEQ : OP_JSLESS;
+                break;
+            case tEQ:
+                j = jumpIf ? OP_JEQ : OP_JNEQ;
+                break;
+            case tNE:
+                j = jumpIf ? OP_JNEQ : OP_JEQ;
+                break;
+            }
+            Jump(j, label);
+            return;
+        }
         if (IsSimple(right)) {
             Op(OP_MOVE_ALT);
             Gen(right);

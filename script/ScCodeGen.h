@@ -82,6 +82,8 @@ class ScCodeGen {
     void GenDiscard(Expr* e);
     void GenBinaryRest(int op, Expr* right, Function* user, bool swapped);
     void BinaryOp(int op);
+    void BinaryOpReversed(int op);
+    bool LoadAlt(Expr* e);
     void UserOp(Function* f, bool swapped);
     void GenCond(Expr* e, bool jumpIf, int label);
     void GenCall(Expr* e);

@@ -27,7 +27,16 @@ std::string Plural(int n, const char* word) {
 
 } // namespace
 
+namespace {
+std::string includeOverride;
+}
+
+void ScSetIncludeDirectory(const std::string& dir) {
+    includeOverride = dir;
+}
+
 std::string ScIncludeDirectory() {
+    if (!includeOverride.empty()) return includeOverride;
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return "include";

@@ -31,5 +31,7 @@ struct ScResult {
 ScResult ScCompileSource(const std::string& path, const std::string* text, const ScCompileOptions& options,
                          const ScSink& sink);
 
-// The folder "include" beside the running program.
+// The folder "include" beside the running program, unless an override was set.
 std::string ScIncludeDirectory();
+// Replaces that folder for the whole process (tests); an empty text restores it.
+void ScSetIncludeDirectory(const std::string& dir);

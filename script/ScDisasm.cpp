@@ -42,7 +42,15 @@ std::string ScDisassemble(const std::vector<uint8_t>& f) {
              unsigned(f[4] | f[5] << 8), codeSize, dataSize, stackHeap);
     out += line;
     std::map<uint32_t, std::string> functions;
-    for (uint32_t i = 0; i < numPublics && i < 100000; i++) {
+    if (uint64_t(publicsOffset) + 8ull * numPublics > f.size()) {
+        out += "public table outside the file\n";
+        numPublics = 0;
+    }
+    if (uint64_t(nativesOffset) + 4ull * numNatives > f.size()) {
+        out += "native table outside the file\n";
+        numNatives = 0;
+    }
+    for (uint32_t i = 0; i < numPublics; i++) {
         uint32_t addr = Get32(f, size_t(publicsOffset) + 8 * i);
         std::string name = Name(f, namesOffset, namesSize, Get32(f, size_t(publicsOffset) + 8 * i + 4));
         functions[addr] = name;
@@ -51,7 +59,7 @@ std::string ScDisassemble(const std::vector<uint8_t>& f) {
         out += line;
     }
     std::vector<std::string> natives;
-    for (uint32_t i = 0; i < numNatives && i < 100000; i++) {
+    for (uint32_t i = 0; i < numNatives; i++) {
         natives.push_back(Name(f, namesOffset, namesSize, Get32(f, size_t(nativesOffset) + 4 * i)));
         snprintf(line, sizeof line, "native %u %s\n", i, natives.back().c_str());
         out += line;

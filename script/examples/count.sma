@@ -6,9 +6,9 @@ main()
     {
         printint(i)
         print("^n")
-        /* busy work: about two seconds of slices per number */
+        /* busy work: about a second of slices per number */
         new sum = 0
-        for (new j = 0; j < 5000; j++)
+        for (new j = 0; j < 1000; j++)
             sum += j
     }
     print("done^n")
