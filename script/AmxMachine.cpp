@@ -6,6 +6,7 @@
 #include "script/AmxMachine.h"
 
 #include <cstring>
+#include <initializer_list>
 
 using namespace amx;
 
@@ -13,16 +14,52 @@ int32_t instructionBudget = 0;
 
 namespace {
 
-// Internal instructions that the loader makes of frequent pairs. Each keeps the
-// exact effect of both parts and counts as two instructions.
+// Internal instructions that the loader makes of frequent sequences of the compiler's
+// output. Each keeps the exact effect of its parts and counts as that many
+// instructions. Longer sequences come first: the loader takes the first that matches.
+#define BW_AMX_FUSED(X)                                                                                      \
+    X(CMP_S_C_JSGRTR, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JSGRTR)                                   \
+    X(CMP_S_C_JSGEQ, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JSGEQ)                                     \
+    X(CMP_S_C_JSLESS, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JSLESS)                                   \
+    X(CMP_S_C_JSLEQ, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JSLEQ)                                     \
+    X(CMP_S_C_JEQ, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JEQ)                                         \
+    X(CMP_S_C_JNEQ, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_CONST_PRI, OP_JNEQ)                                       \
+    X(INDEX_S_ADDR, OP_LOAD_S_PRI, OP_BOUNDS, OP_CONST_ALT, OP_IDXADDR)                                      \
+    X(INDEX_S_LOAD, OP_LOAD_S_PRI, OP_BOUNDS, OP_CONST_ALT, OP_LIDX)                                         \
+    X(ADD_S_S, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_LOAD_S_PRI, OP_ADD)                                            \
+    X(STORE_C_I, OP_MOVE_ALT, OP_CONST_PRI, OP_STOR_I)                                                       \
+    X(STORE_ZERO_I, OP_MOVE_ALT, OP_ZERO_PRI, OP_STOR_I)                                                     \
+    X(LOAD_S_PRI_PUSH_PRI, OP_LOAD_S_PRI, OP_PUSH_PRI)                                                       \
+    X(CONST_PRI_PUSH_PRI, OP_CONST_PRI, OP_PUSH_PRI)                                                         \
+    X(LOAD_S_PRI_MOVE_ALT, OP_LOAD_S_PRI, OP_MOVE_ALT)                                                       \
+    X(LOAD_S_PRI_LOAD_S_ALT, OP_LOAD_S_PRI, OP_LOAD_S_ALT)                                                   \
+    X(LOAD_S_PRI_CONST_ALT, OP_LOAD_S_PRI, OP_CONST_ALT)                                                     \
+    X(PUSH_C_CALL, OP_PUSH_C, OP_CALL)                                                                       \
+    X(PUSH_C_SYSREQ_STACK, OP_PUSH_C, OP_SYSREQ, OP_STACK)                                                   \
+    X(PUSH_C_SYSREQ, OP_PUSH_C, OP_SYSREQ)                                                                   \
+    X(MOVE_ALT_CONST_PRI, OP_MOVE_ALT, OP_CONST_PRI)                                                         \
+    X(PUSH_PRI_PUSH_ALT, OP_PUSH_PRI, OP_PUSH_ALT)                                                           \
+    X(POP_ALT_ADD, OP_POP_ALT, OP_ADD)
+
 enum FusedOp : int {
-    FOP_LOAD_S_PRI_PUSH_PRI = OP_COUNT, // LOAD_S_PRI o; PUSH_PRI
-    FOP_CONST_PRI_PUSH_PRI,             // CONST_PRI v; PUSH_PRI
-    FOP_LOAD_S_PRI_LOAD_S_ALT,          // LOAD_S_PRI o1; LOAD_S_ALT o2
-    FOP_LOAD_S_PRI_CONST_ALT,           // LOAD_S_PRI o; CONST_ALT v
-    FOP_LOAD_S_ALT_LOAD_S_PRI,          // LOAD_S_ALT o1; LOAD_S_PRI o2
-    FOP_PUSH_C_SYSREQ,                  // PUSH_C v; SYSREQ i
-    FOP_COUNT
+    FOP_FIRST_ = OP_COUNT - 1,
+#define BW_FUSED_ENUM(name, ...) FOP_##name,
+    BW_AMX_FUSED(BW_FUSED_ENUM)
+#undef BW_FUSED_ENUM
+        FOP_COUNT
+};
+
+struct FusedPattern {
+    int fused;
+    int length;
+    cell ops[4];
+};
+
+constexpr FusedPattern kPatterns[] = {
+#define BW_FUSED_PATTERN(name, ...)                                                                          \
+    {FOP_##name, int(std::initializer_list<cell>{__VA_ARGS__}.size()), {__VA_ARGS__}},
+    BW_AMX_FUSED(BW_FUSED_PATTERN)
+#undef BW_FUSED_PATTERN
 };
 
 uint32_t Rd32(const uint8_t* p) {
@@ -161,8 +198,10 @@ int AmxMachine::Translate(const uint8_t* src, uint32_t cells) {
     }
 
     const void* const* handlers = Handlers();
-    code.reset(new intptr_t[cells]());
+    // One slot more than the code: running off its end is an invalid instruction.
+    code.reset(new intptr_t[size_t(cells) + 1]());
     intptr_t* out = code.get();
+    out[cells] = reinterpret_cast<intptr_t>(handlers[OP_CASETBL]);
     auto target = [&](cell t, intptr_t* slot) {
         if (ucell(t) >= cells || starts[t] != 1) return false;
         *slot = reinterpret_cast<intptr_t>(out + t);
@@ -212,8 +251,9 @@ int AmxMachine::Translate(const uint8_t* src, uint32_t cells) {
     return 0;
 }
 
-// Pairs become one internal instruction when nothing jumps to the second part. The
-// second part keeps its own slot, so a return address pointing there still works.
+// Sequences become one internal instruction when nothing jumps into them after their
+// first part. The later parts keep their own slots, so a return address pointing
+// there still works.
 void AmxMachine::Fuse(const uint8_t* src) {
     auto at = [&](uint32_t i) { return cell(Rd32(src + 4 * size_t(i))); };
     auto length = [&](uint32_t i) {
@@ -232,28 +272,19 @@ void AmxMachine::Fuse(const uint8_t* src) {
             targeted[at(i + 1)] = 1;
         }
     }
-    for (uint32_t i = 0; i < codeCells;) {
-        uint32_t next = i + length(i);
-        if (next >= codeCells || targeted[next]) {
-            i = next;
-            continue;
+    for (uint32_t i = 0; i < codeCells; i += length(i)) {
+        for (const FusedPattern& pattern : kPatterns) {
+            uint32_t pos = i;
+            int k = 0;
+            for (; k < pattern.length; ++k) {
+                if (pos >= codeCells || (k > 0 && targeted[pos]) || at(pos) != pattern.ops[k]) break;
+                pos += length(pos);
+            }
+            if (k == pattern.length) {
+                code[i] = reinterpret_cast<intptr_t>(handlers[pattern.fused]);
+                break;
+            }
         }
-        cell op = at(i), second = at(next);
-        int fused = -1;
-        if (op == OP_LOAD_S_PRI && second == OP_PUSH_PRI)
-            fused = FOP_LOAD_S_PRI_PUSH_PRI;
-        else if (op == OP_CONST_PRI && second == OP_PUSH_PRI)
-            fused = FOP_CONST_PRI_PUSH_PRI;
-        else if (op == OP_LOAD_S_PRI && second == OP_LOAD_S_ALT)
-            fused = FOP_LOAD_S_PRI_LOAD_S_ALT;
-        else if (op == OP_LOAD_S_PRI && second == OP_CONST_ALT)
-            fused = FOP_LOAD_S_PRI_CONST_ALT;
-        else if (op == OP_LOAD_S_ALT && second == OP_LOAD_S_PRI)
-            fused = FOP_LOAD_S_ALT_LOAD_S_PRI;
-        else if (op == OP_PUSH_C && second == OP_SYSREQ)
-            fused = FOP_PUSH_C_SYSREQ;
-        if (fused >= 0) code[i] = reinterpret_cast<intptr_t>(handlers[fused]);
-        i = next;
     }
 }
 
@@ -399,12 +430,9 @@ int AmxMachine::RaiseError(int err) {
 
 int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handlers) {
 #define BW_LABEL(name, operands) &&op_##name,
-    static const void* const table[FOP_COUNT] = {BW_AMX_OPCODES(BW_LABEL) && fop_LOAD_S_PRI_PUSH_PRI,
-                                                 &&fop_CONST_PRI_PUSH_PRI,
-                                                 &&fop_LOAD_S_PRI_LOAD_S_ALT,
-                                                 &&fop_LOAD_S_PRI_CONST_ALT,
-                                                 &&fop_LOAD_S_ALT_LOAD_S_PRI,
-                                                 &&fop_PUSH_C_SYSREQ};
+#define BW_FUSED_LABEL(name, ...) &&fop_##name,
+    static const void* const table[FOP_COUNT] = {BW_AMX_OPCODES(BW_LABEL) BW_AMX_FUSED(BW_FUSED_LABEL)};
+#undef BW_FUSED_LABEL
 #undef BW_LABEL
     static_assert(OP_COUNT == 100, "a new instruction needs its handler in the interpreter loop");
     if (handlers) {
@@ -422,7 +450,6 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     const intptr_t* ip = codeBase + m->cip;
     int32_t budget = instructionBudget;
     int rc = 0;
-    cell nativeIndex = 0;
 
     // Cell access with the range check of every load and store.
 #define VALID(a, n) ((uint64_t(a) + (n) <= hea) || (uint64_t(a) >= stk && uint64_t(a) + (n) <= stp))
@@ -466,6 +493,31 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
         ip = (cond) ? TARGET(1) : ip + 2;                                                                    \
         if (__builtin_expect(--budget < 0, 0)) goto suspend;                                                 \
         DISPATCH();                                                                                          \
+    } while (0)
+#define SAVE()                                                                                               \
+    do {                                                                                                     \
+        m->pri = pri;                                                                                        \
+        m->alt = alt;                                                                                        \
+        m->frm = cell(frm);                                                                                  \
+        m->stk = ucell(stk);                                                                                 \
+        m->hea = ucell(hea);                                                                                 \
+        m->cip = cell(ip - codeBase);                                                                        \
+        instructionBudget = budget;                                                                          \
+    } while (0)
+// Calls native `index` with the arguments at STK; natives see FRM, STK and HEA.
+#define CALL_NATIVE(index)                                                                                   \
+    do {                                                                                                     \
+        AmxNative f_ = m->natives[index];                                                                    \
+        if (!f_) goto err_native_missing;                                                                    \
+        cell bytes_ = -1;                                                                                    \
+        if (stk + 4 <= stp) memcpy(&bytes_, data + stk, 4);                                                  \
+        if (bytes_ < 0 || bytes_ % 4 || stk + 4 + uint64_t(bytes_) > stp) goto err_params;                   \
+        m->frm = cell(frm);                                                                                  \
+        m->stk = ucell(stk);                                                                                 \
+        m->hea = ucell(hea);                                                                                 \
+        m->error = 0;                                                                                        \
+        pri = f_(m, reinterpret_cast<const cell*>(data + stk));                                              \
+        if (m->error) goto err_native;                                                                       \
     } while (0)
 #define DIVIDE(dividend, divisor)                                                                            \
     do {                                                                                                     \
@@ -676,34 +728,9 @@ op_CALL:
     ip = TARGET(1);
     if (__builtin_expect(--budget < 0, 0)) goto suspend;
     DISPATCH();
-op_SYSREQ : {
-    nativeIndex = OPERAND(1);
-sysreq:
-    AmxNative f = m->natives[nativeIndex];
-    if (!f) {
-        rc = ERR_NOTFOUND;
-        goto stop;
-    }
-    cell bytes = -1;
-    if (stk + 4 <= stp) memcpy(&bytes, data + stk, 4);
-    if (bytes < 0 || bytes % 4 || stk + 4 + uint64_t(bytes) > stp) {
-        rc = ERR_PARAMS;
-        goto stop;
-    }
-    m->pri = pri;
-    m->alt = alt;
-    m->frm = cell(frm);
-    m->stk = ucell(stk);
-    m->hea = ucell(hea);
-    m->cip = cell(ip - codeBase);
-    m->error = 0;
-    pri = f(m, reinterpret_cast<const cell*>(data + stk));
-    if (m->error) {
-        rc = m->error;
-        goto stop;
-    }
+op_SYSREQ:
+    CALL_NATIVE(OPERAND(1));
     NEXT(2);
-}
 op_JUMP:
     ip = TARGET(1);
     if (__builtin_expect(--budget < 0, 0)) goto suspend;
@@ -883,10 +910,7 @@ op_HALT:
     ip += 2;
     goto leave;
 op_BOUNDS:
-    if (ucell(pri) > ucell(OPERAND(1))) {
-        rc = ERR_BOUNDS;
-        goto stop;
-    }
+    if (ucell(pri) > ucell(OPERAND(1))) goto err_bounds;
     NEXT(2);
 op_SLEEP:
     ip += 1;
@@ -939,51 +963,138 @@ op_PUSH_R : {
     NEXT(2);
 }
 
-// Fused pairs: when the budget could run out between the two parts, run only the
-// first, so that a suspension lands exactly where it would without fusion.
-#define FUSED_GUARD(first)                                                                                   \
-    if (__builtin_expect(budget < 1, 0)) goto first
+// Fused sequences: when the budget could run out inside one, run only its first part,
+// so that a suspension lands exactly where it would without fusion.
+#define FUSED_GUARD(first, parts)                                                                            \
+    if (__builtin_expect(budget < (parts)-1, 0)) goto first;                                                 \
+    budget -= (parts)-1
+#define CMP_S_C_J(name, cond)                                                                                \
+    fop_CMP_S_C_##name : FUSED_GUARD(op_LOAD_S_PRI, 4);                                                      \
+    READ(frm + ucell(OPERAND(1)), alt);                                                                      \
+    pri = OPERAND(4);                                                                                        \
+    ip = (cond) ? TARGET(6) : ip + 7;                                                                        \
+    if (__builtin_expect(--budget < 0, 0)) goto suspend;                                                     \
+    DISPATCH();
+    CMP_S_C_J(JSGRTR, pri > alt)
+    CMP_S_C_J(JSGEQ, pri >= alt)
+    CMP_S_C_J(JSLESS, pri < alt)
+    CMP_S_C_J(JSLEQ, pri <= alt)
+    CMP_S_C_J(JEQ, pri == alt)
+    CMP_S_C_J(JNEQ, pri != alt)
+#undef CMP_S_C_J
+fop_INDEX_S_ADDR:
+    FUSED_GUARD(op_LOAD_S_PRI, 4);
+    READ(frm + ucell(OPERAND(1)), pri);
+    if (ucell(pri) > ucell(OPERAND(3))) goto err_bounds;
+    alt = OPERAND(5);
+    pri = cell(ucell(alt) + ucell(pri) * 4u);
+    NEXT(7);
+fop_INDEX_S_LOAD:
+    FUSED_GUARD(op_LOAD_S_PRI, 4);
+    READ(frm + ucell(OPERAND(1)), pri);
+    if (ucell(pri) > ucell(OPERAND(3))) goto err_bounds;
+    alt = OPERAND(5);
+    READ(ucell(alt) + ucell(pri) * 4u, pri);
+    NEXT(7);
+fop_ADD_S_S:
+    FUSED_GUARD(op_LOAD_S_PRI, 4);
+    READ(frm + ucell(OPERAND(1)), alt);
+    READ(frm + ucell(OPERAND(4)), pri);
+    pri = cell(ucell(pri) + ucell(alt));
+    NEXT(6);
+fop_STORE_C_I:
+    FUSED_GUARD(op_MOVE_ALT, 3);
+    alt = pri;
+    pri = OPERAND(2);
+    WRITE(alt, pri);
+    NEXT(4);
+fop_STORE_ZERO_I:
+    FUSED_GUARD(op_MOVE_ALT, 3);
+    alt = pri;
+    pri = 0;
+    WRITE(alt, 0);
+    NEXT(3);
 fop_LOAD_S_PRI_PUSH_PRI:
-    FUSED_GUARD(op_LOAD_S_PRI);
+    FUSED_GUARD(op_LOAD_S_PRI, 2);
     READ(frm + ucell(OPERAND(1)), pri);
     PUSH(pri);
-    --budget;
     NEXT(3);
 fop_CONST_PRI_PUSH_PRI:
-    FUSED_GUARD(op_CONST_PRI);
+    FUSED_GUARD(op_CONST_PRI, 2);
     pri = OPERAND(1);
     PUSH(pri);
-    --budget;
+    NEXT(3);
+fop_LOAD_S_PRI_MOVE_ALT:
+    FUSED_GUARD(op_LOAD_S_PRI, 2);
+    READ(frm + ucell(OPERAND(1)), pri);
+    alt = pri;
     NEXT(3);
 fop_LOAD_S_PRI_LOAD_S_ALT:
-    FUSED_GUARD(op_LOAD_S_PRI);
+    FUSED_GUARD(op_LOAD_S_PRI, 2);
     READ(frm + ucell(OPERAND(1)), pri);
     READ(frm + ucell(OPERAND(3)), alt);
-    --budget;
     NEXT(4);
 fop_LOAD_S_PRI_CONST_ALT:
-    FUSED_GUARD(op_LOAD_S_PRI);
+    FUSED_GUARD(op_LOAD_S_PRI, 2);
     READ(frm + ucell(OPERAND(1)), pri);
     alt = OPERAND(3);
-    --budget;
     NEXT(4);
-fop_LOAD_S_ALT_LOAD_S_PRI:
-    FUSED_GUARD(op_LOAD_S_ALT);
-    READ(frm + ucell(OPERAND(1)), alt);
-    READ(frm + ucell(OPERAND(3)), pri);
-    --budget;
-    NEXT(4);
-fop_PUSH_C_SYSREQ : {
-    FUSED_GUARD(op_PUSH_C);
+fop_PUSH_C_CALL:
+    FUSED_GUARD(op_PUSH_C, 2);
     PUSH(OPERAND(1));
-    --budget;
+    PUSH(cell(ip + 4 - codeBase));
+    ip = TARGET(3);
+    if (__builtin_expect(--budget < 0, 0)) goto suspend;
+    DISPATCH();
+fop_PUSH_C_SYSREQ:
+    FUSED_GUARD(op_PUSH_C, 2);
+    PUSH(OPERAND(1));
     ip += 2;
-    nativeIndex = OPERAND(1);
-    goto sysreq;
+    CALL_NATIVE(OPERAND(1));
+    NEXT(2);
+fop_PUSH_C_SYSREQ_STACK : {
+    FUSED_GUARD(op_PUSH_C, 3);
+    PUSH(OPERAND(1));
+    ip += 2;
+    CALL_NATIVE(OPERAND(1));
+    ip += 2;
+    int64_t s = int64_t(stk) + OPERAND(1);
+    alt = cell(stk);
+    if (s > int64_t(stp)) goto err_stacklow;
+    if (s < int64_t(hea + kStackMargin)) goto err_stack;
+    stk = uint64_t(s);
+    NEXT(2);
 }
+fop_MOVE_ALT_CONST_PRI:
+    FUSED_GUARD(op_MOVE_ALT, 2);
+    alt = pri;
+    pri = OPERAND(2);
+    NEXT(3);
+fop_PUSH_PRI_PUSH_ALT:
+    FUSED_GUARD(op_PUSH_PRI, 2);
+    PUSH(pri);
+    PUSH(alt);
+    NEXT(2);
+fop_POP_ALT_ADD:
+    FUSED_GUARD(op_POP_ALT, 2);
+    POP(alt);
+    pri = cell(ucell(pri) + ucell(alt));
+    NEXT(2);
 
 err_mem:
     rc = ERR_MEMACCESS;
+    goto stop;
+err_bounds:
+    rc = ERR_BOUNDS;
+    goto stop;
+err_native_missing:
+    rc = ERR_NOTFOUND;
+    goto stop;
+err_params:
+    rc = ERR_PARAMS;
+    goto stop;
+err_native:
+    rc = m->error;
     goto stop;
 err_stack:
     rc = ERR_STACKERR;
@@ -1000,19 +1111,15 @@ err_divide:
 err_instr:
     rc = ERR_INVINSTR;
     goto stop;
-suspend:
-    rc = ERR_SLEEP;
-    goto leave;
 stop:
 leave:
-    m->pri = pri;
-    m->alt = alt;
-    m->frm = cell(frm);
-    m->stk = ucell(stk);
-    m->hea = ucell(hea);
-    m->cip = cell(ip - codeBase);
-    instructionBudget = budget;
+    SAVE();
     return rc;
+suspend:
+    __attribute__((cold));
+    // Kept apart from the other exits so that the hot handlers carry no set-up for it.
+    SAVE();
+    return ERR_SLEEP;
 
 #undef VALID
 #undef READ
@@ -1026,4 +1133,6 @@ leave:
 #undef JUMP_IF
 #undef DIVIDE
 #undef FUSED_GUARD
+#undef CALL_NATIVE
+#undef SAVE
 }

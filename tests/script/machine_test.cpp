@@ -135,6 +135,12 @@ TEST(Machine, RunTimeChecksStopWithTheirCodes) {
         EXPECT_EQ(l.Run(&result), c.rc) << c.what;
         EXPECT_EQ(l.Run(&result, 100, kEntryContinue), ERR_INVSTATE) << c.what;
     }
+    // Running off the end of the code.
+    AmxAssembler off;
+    off.Label("main").Op(OP_PROC).Op(OP_CONST_PRI, {1});
+    Loaded o(off.Build());
+    cell r;
+    EXPECT_EQ(o.Run(&r), ERR_INVINSTR);
     // Endless recursion runs into the heap.
     AmxAssembler a;
     a.Label("main").Op(OP_PROC).Op(OP_PUSH_C, {0}).Jump(OP_CALL, "main");

@@ -1,0 +1,6 @@
+-- fib.lua — recursive Fibonacci, the same program as fib.sma.
+local function fib(n)
+    if n < 2 then return n end
+    return fib(n - 1) + fib(n - 2)
+end
+print(fib(32))

@@ -1,0 +1,9 @@
+-- floats.lua — a float loop through the maths library: a sum of square roots and
+-- products, 10 million turns.
+local sqrt = math.sqrt
+local sum, x = 0.0, 0.0
+for i = 0, 10000000 - 1 do
+    sum = sum + sqrt(x) * 0.5
+    x = x + 1.0
+end
+print(math.floor(sum + 0.5))
