@@ -1,0 +1,167 @@
+// GLMesh.cpp — the mesh passes: base, transparent additive, the three reflection
+// variants and the halo shell; cloning and instancing of loaded models. Needs OpenGL
+// and the extension table.
+#include "render/GLMesh.h"
+
+#include "render/GLExtensions.h"
+#include "render/GLObjects.h"
+
+GLMesh::GLMesh(GLShape* shape, GLMaterial* material)
+    : material((material ? material : new GLMaterial)->AddRef()), shape(shape->AddRef()) {
+    radius = shape->boundingRadius;
+}
+
+GLMesh::~GLMesh() {
+    shape->Release();
+    material->Release();
+}
+
+GLMesh* GLMesh::Clone() {
+    return new GLMesh(shape, material);
+}
+
+void GLMesh::DrawBase() {
+    material->Apply();
+    const bool textured = material->texture != nullptr;
+    if (textured)
+        material->texture->Bind();
+    else
+        glDisable(GL_TEXTURE_2D);
+    glCallList(shape->list);
+    if (!textured) glEnable(GL_TEXTURE_2D);
+}
+
+void GLMesh::BeginTransparent() {
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+void GLMesh::EndTransparent() {
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GLMesh::DrawReflectionPass() {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    material->ApplyReflection();
+    glCallList(shape->list);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void GLMesh::DrawMaskedReflection() {
+    material->ApplyReflection();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glExtensions.glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    material->secondTexture->Bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glCallList(shape->list);
+    glDisable(GL_TEXTURE_2D);
+    glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+}
+
+void GLMesh::DrawReflection() {
+    glEnable(GL_BLEND);
+    const bool multitexture = glExtensions.multitexture && glExtensions.glActiveTextureARB;
+    if (material->secondTexture) {
+        glDisable(GL_BLEND);
+        if (multitexture) {
+            DrawMaskedReflection();
+        } else {
+            DrawReflectionPass();
+            // The framebuffer is multiplied by the mask.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+            material->secondTexture->Bind();
+            glCallList(shape->list);
+        }
+        glEnable(GL_BLEND);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        DrawBase();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        DrawBase();
+        DrawReflectionPass(); // blended over the lit surface with alpha `reflectivity`
+    }
+    glDisable(GL_BLEND);
+}
+
+void GLMesh::DrawHalo() {
+    const bool reflective = material->IsReflective();
+    const bool lit = glIsEnabled(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (reflective) {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        material->ApplyReflection();
+    } else {
+        glDisable(GL_TEXTURE_2D);
+        // Lighting would replace the colour with the material's; the shell glows in
+        // its own colour.
+        if (lit) glDisable(GL_LIGHTING);
+    }
+    glColor4fv(haloColour);
+    const GLTriangles& t = *shape->triangles;
+    const GLVertices& v = *shape->vertices;
+    for (int i = 0; i < 3 * t.count; i += 3) {
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3; ++k) {
+            const float* p = v.positions + 3 * t.indices[i + k];
+            const float* n = v.normals + 3 * t.indices[i + k];
+            glNormal3fv(n);
+            glVertex3f(p[0] + halo * n[0], p[1] + halo * n[1], p[2] + halo * n[2]);
+        }
+        glEnd();
+    }
+    if (reflective) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        if (lit) glEnable(GL_LIGHTING);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GLMesh::Draw(GLCamera&) {
+    const bool reflective = material->IsReflective();
+    const bool hasHalo = halo > 0.0f;
+    glPushMatrix();
+    ApplyFrame();
+    if (!reflective || hasHalo) {
+        if (transparent) BeginTransparent();
+        DrawBase();
+        if (transparent) EndTransparent();
+    }
+    if (reflective && !hasHalo) DrawReflection();
+    if (hasHalo) DrawHalo();
+    glPopMatrix();
+}
+
+GLObjects* GLObjects::Instance(GLObjects* model) {
+    auto* copy = new GLObjects;
+    if (!model) return copy;
+    for (GLObject* member = model->First(); member; member = model->Next()) {
+        auto* mesh = dynamic_cast<GLMesh*>(member);
+        if (!mesh) continue;
+        auto* instance = new GLMesh(mesh->shape, mesh->material);
+        instance->active = true;
+        copy->Add(instance);
+    }
+    return copy;
+}

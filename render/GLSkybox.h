@@ -1,0 +1,22 @@
+// GLSkybox.h — a background of textured display lists drawn without depth, lighting
+// or fog: list i with texture i. Subclasses compile the geometry into the lists.
+// Needs GLBackground, GLTexture, OpenGL and a current context when built.
+#pragma once
+
+#include "render/GLBackground.h"
+#include "render/GLTexture.h"
+
+class GLSkybox : public GLBackground {
+  public:
+    // Holds the count textures and reserves count empty display lists.
+    GLSkybox(int count, GLTexture** textures, int blendSource, int blendDestination);
+    // Releases the textures and deletes the lists.
+    ~GLSkybox() override;
+
+    // Over an earlier layer (overlay) it blends with the stored factors.
+    void Draw(bool overlay) override;
+
+    GLuint listBase; // list listBase + i is drawn with texture i
+    int count;
+    GLTexture** textures;
+};
