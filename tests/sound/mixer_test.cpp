@@ -158,6 +158,13 @@ TEST_F(Mixer, DistanceAttenuatesInverselyBetweenMinAndMax) {
     EXPECT_NEAR(level(40) / atMin, 0.5, 0.02); // no quieter beyond max
 }
 
+TEST_F(Mixer, DefaultFrequencySetsThePitch) {
+    SampleHandle sample = Load({22050, 1, 16, false, 1.0});
+    device.SetSampleDefaults(sample, 44100, kKeepValue, kKeepValue, kKeepValue);
+    device.PlaySound(kFreeChannel, sample);
+    EXPECT_NEAR(ChannelPitch(Render(0.3), 0, 0.02, 0.3, kRate), 880.0, 8.0);
+}
+
 TEST_F(Mixer, VelocitiesShiftThePitch) {
     SampleHandle sample = Load({kRate, 1, 16, false, 1.0}, kSampleHardware3D);
     device.SetSampleLoopMode(sample, kLoopNormal);
