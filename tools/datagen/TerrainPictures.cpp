@@ -37,7 +37,7 @@ const IslandStyle kIslands[3] = {
      32,
      240,
      23000,
-     {{1.0f, 32}, {0.88f, 46}, {0.55f, 140}, {0.17f, 239.5f}, {0.0f, 255}},
+     {{1.0f, 32}, {0.85f, 44}, {0.55f, 92}, {0.17f, 239.5f}, {0.0f, 255}},
      0.75f,
      1.45f,
      0.5f},
@@ -46,7 +46,7 @@ const IslandStyle kIslands[3] = {
      32,
      224,
      25000,
-     {{1.0f, 32}, {0.86f, 44}, {0.5f, 125}, {0.2f, 223.5f}, {0.0f, 250}},
+     {{1.0f, 32}, {0.85f, 42}, {0.5f, 100}, {0.2f, 223.5f}, {0.0f, 250}},
      0.3f,
      1.2f,
      -0.4f},
@@ -176,7 +176,7 @@ Image MakeIslandColours(int index, uint64_t seed) {
     const Color grassB = tropical ? Rgb(150, 170, 80) : index == 0 ? Rgb(120, 136, 70) : Rgb(140, 156, 72);
     const Color forestA = tropical ? Rgb(52, 108, 36) : index == 0 ? Rgb(28, 64, 34) : Rgb(42, 86, 30);
     const Color forestB = tropical ? Rgb(84, 132, 48) : index == 0 ? Rgb(50, 88, 46) : Rgb(70, 112, 40);
-    const Color rockA = Rgb(118, 108, 96), rockB = Rgb(156, 148, 136);
+    const Color rockA = Rgb(118, 108, 96), rockB = Rgb(138, 130, 118);
     const float sunY = 0.41f, sunZ = -0.91f;
 
     Image image(side, side, 3);

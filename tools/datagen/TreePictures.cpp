@@ -53,7 +53,8 @@ void Conifer(Image& tile, Random& random, uint32_t seed) {
     DrawTrunk(tile, 16, 8, {kTile / 2.0f, base - 40}, 0, Rgb(92, 62, 40), seed);
     int tiers = 6 + random.Below(3);
     Color dark = Rgb(22, 58, 34), lit = Rgb(70, 122, 66);
-    for (int i = 0; i < tiers; ++i) {
+    // Lowest tier first, so each tier's ragged edge hangs over the one below it.
+    for (int i = tiers - 1; i >= 0; --i) {
         float f0 = float(i) / tiers, f1 = float(i + 1) / tiers;
         float y0 = top + (base - top) * f0 * 0.85f - (i ? 10 : 0);
         float y1 = top + (base - top) * (0.18f + 0.82f * f1);
@@ -73,7 +74,7 @@ void Conifer(Image& tile, Random& random, uint32_t seed) {
             float side = (x - cx) / std::max(1.0f, w);  // light from the left
             float under = Smoothstep(y0, y1, float(y)); // shade under the tier above
             float needles = Fbm2(x * 0.18f, y * 0.18f, kNoPeriod, 3, seed + 3 + i);
-            float light = 0.62f - 0.35f * side + 0.25f * needles - 0.25f * (1 - under);
+            float light = 0.7f - 0.35f * side + 0.25f * needles - 0.45f * (1 - under);
             return Mix(dark, lit, std::clamp(light, 0.0f, 1.0f));
         });
     }
@@ -155,44 +156,46 @@ void Palm(Image& tile, Random& random, uint32_t seed) {
         float rings = 0.5f + 0.5f * std::sin(y * 0.9f);
         return Scale(Rgb(128, 104, 76), 1.0f - 0.3f * side - 0.18f * rings);
     });
-    // Coconuts.
-    for (int k = 0; k < 3; ++k)
-        FillPolygon(tile,
-                    {Ellipse(crown.x + random.Range(-7, 7), crown.y + 6 + random.Range(-2, 4), 5, 5, 16)},
-                    Rgb(88, 70, 30));
     // Fronds: arching spines with leaflets angled towards the tip.
-    int fronds = 8 + random.Below(3);
+    int fronds = 9 + random.Below(3);
     for (int f = 0; f < fronds; ++f) {
-        float a = kPi * (-0.1f + 1.2f * (f + random.Range(-0.3f, 0.3f)) / (fronds - 1)); // 0 right .. pi left
-        float length = random.Range(85, 110) * (0.75f + 0.25f * std::fabs(std::cos(a)));
-        float rise = std::sin(a) * 0.6f + 0.2f;
-        float droop = random.Range(90, 130);
+        // Spread over a little more than the upper half circle: 0 is right, pi is left.
+        float a = kPi * (-0.22f + 1.44f * (f + random.Range(-0.3f, 0.3f)) / (fronds - 1));
+        float up = std::sin(a);
+        float length = random.Range(92, 112) * (0.75f + 0.25f * std::fabs(std::cos(a)));
+        float droop = random.Range(50, 75) * (1.1f - 0.4f * std::max(0.0f, up));
         bool back = f % 2 == 0;
-        Color dark = back ? Rgb(34, 74, 24) : Rgb(46, 96, 30),
-              light = back ? Rgb(74, 120, 40) : Rgb(110, 160, 56);
+        Color dark = back ? Rgb(30, 70, 22) : Rgb(44, 94, 28),
+              light = back ? Rgb(70, 118, 38) : Rgb(104, 156, 52);
         std::vector<Contour> leaflets;
         Point prev = crown;
-        for (int i = 1; i <= 22; ++i) {
-            float t = i / 22.0f;
-            Point p = {crown.x + std::cos(a) * length * t, crown.y - rise * length * t + droop * t * t};
+        const int segments = 18;
+        for (int i = 1; i <= segments; ++i) {
+            float t = float(i) / segments;
+            Point p = {crown.x + std::cos(a) * length * t, crown.y - up * length * t * 0.9f + droop * t * t};
             float dx = p.x - prev.x, dy = p.y - prev.y, dl = std::sqrt(dx * dx + dy * dy);
-            leaflets.push_back(ThickLine(prev, p, 4.0f * (1 - t) + 1.5f));
-            float span = 26 * std::sin(kPi * std::min(1.0f, t * 1.15f)) + 4;
+            leaflets.push_back(ThickLine(prev, p, 5.0f * (1 - t) + 2.0f));
+            float span = 24 * std::sin(kPi * std::min(1.0f, t * 1.1f + 0.05f)) + 3;
             for (int side = -1; side <= 1; side += 2) {
-                // Leaflets hang down and back along the spine.
                 float nx = -dy / dl * side, ny = dx / dl * side;
-                Point tip = {p.x + nx * span * 0.7f + dx / dl * span * 0.5f,
-                             p.y + ny * span * 0.7f + dy / dl * span * 0.5f + span * 0.5f};
-                leaflets.push_back(ThickLine(p, tip, 3.2f, 1.0f));
+                // Leaflets point outwards and a little towards the tip, hanging slightly.
+                Point tip = {p.x + nx * span * 0.85f + dx / dl * span * 0.35f,
+                             p.y + ny * span * 0.85f + dy / dl * span * 0.35f + span * 0.3f};
+                leaflets.push_back(ThickLine(p, tip, 5.0f, 1.5f));
             }
             prev = p;
         }
         FillMask(tile, PolygonMask(kTile, kTile, leaflets), [&](int x, int y) {
             float g = Noise2(x * 0.3f, y * 0.3f, kNoPeriod, kNoPeriod, seed + f);
-            float l = std::clamp(0.55f + 0.35f * g - 0.002f * (y - crown.y), 0.0f, 1.0f);
+            float l = std::clamp(0.6f + 0.3f * g - 0.003f * (y - crown.y), 0.0f, 1.0f);
             return Mix(dark, light, l);
         });
     }
+    // Coconuts in front of the frond bases.
+    for (int k = 0; k < 3; ++k)
+        FillPolygon(
+            tile, {Ellipse(crown.x + random.Range(-6, 6), crown.y + 7 + random.Range(-2, 3), 4.5f, 4.5f, 16)},
+            Rgb(96, 74, 30));
 }
 
 // Spreads colour from covered pixels into transparent ones (alpha stays 0), so that
