@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-// Mesa's and SDL's allocations are only recognised as theirs (and suppressed) with
-// full stack unwinding.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-
 // The frame clock is written by the main loop, which these tests do not run: they
 // run at 50 frames a second.
 struct FiftyFramesASecond {
