@@ -30,6 +30,9 @@ void ReadVertices(DR3DSReader& reader, ObjectData& data) {
     if (n > reader.Remaining() / 12) n = reader.Remaining() / 12; // a count larger than the chunk
     data.positions.assign(3 * static_cast<size_t>(n), 0.0f);
     reader.ReadFloats(data.positions.data(), 3 * n);
+    // Nothing follows the vertices in their chunk; whatever a broken count left over
+    // is not taken for chunk headers.
+    reader.SkipChunk();
 }
 
 void ReadFaces(DR3DSReader& reader, ObjectData& data) {
@@ -48,6 +51,7 @@ void ReadTexCoords(DR3DSReader& reader, ObjectData& data) {
     if (n > reader.Remaining() / 8) n = reader.Remaining() / 8;
     data.texCoords.assign(2 * static_cast<size_t>(n), 0.0f);
     reader.ReadFloats(data.texCoords.data(), 2 * n);
+    reader.SkipChunk();
 }
 
 void ReadFaceMaterial(DR3DSReader& reader, Names& names) {
