@@ -193,6 +193,7 @@ bool ScCodeGen::TagOkList(const Param& p, int tag) {
 }
 
 bool ScCodeGen::ConstEval(Expr* e, cell& value, int& tag) {
+    if (!current) curFile = e->file; // while parsing: static symbols of the file being read
     Analyze(e);
     if (!e->isConst) {
         diag.ErrorAt(e->file, e->line, 8);
@@ -785,7 +786,7 @@ void ScCodeGen::Gen(Expr* e) {
             Expr* b = e->b.get();
             Gen(a);
             if (b->isConst) {
-                if (b->value) Op(OP_ADD_C, b->value * 4);
+                if (b->value) Op(OP_ADD_C, cell(uint32_t(b->value) * 4u));
             } else {
                 Op(OP_PUSH_PRI);
                 Gen(b);
