@@ -23,6 +23,6 @@ class GLObjects : public GLObject, public DSList<GLObject, 1> {
 
     // A new group sharing the shapes and materials of a model's meshes: one new active
     // mesh per member, in order; identity frame, not active. Members that are not
-    // meshes are skipped.
+    // meshes are skipped. Defined with GLMesh, whose constructor it needs.
     static GLObjects* Instance(GLObjects* model);
 };

@@ -2,6 +2,7 @@
 // plane rejection, touching spheres, the mirrored retry, whole-number distances,
 // culled and nested groups. Needs a headless OpenGL context for group drawing.
 #include "render/GLCamera.h"
+#include "render/GLMesh.h"
 #include "render/GLObjects.h"
 
 #include "WorldTestSupport.h"
@@ -201,6 +202,42 @@ TEST_F(GroupTest, NestedMemberIsTestedWhereItIsDrawn) {
     outer.radius = inner->radius = 100;
     outer.Clip(camera, nullptr);
     EXPECT_TRUE(member->culled);
+}
+
+// A one-triangle shape whose farthest corner lies at `reach` from the origin.
+GLShape* Triangle(float reach) {
+    const float positions[] = {0, 0, 0, reach, 0, 0, 0, reach / 2, 0};
+    const float texCoords[] = {0, 0, 1, 0, 0, 1};
+    const uint16_t indices[] = {0, 1, 2};
+    return new GLShape(3, positions, nullptr, texCoords, 1, indices);
+}
+
+TEST_F(GroupTest, InstanceSharesEachMeshShapeAndMaterialInOrder) {
+    GLObjects model;
+    GLShape* shapes[3] = {Triangle(2), Triangle(7), Triangle(4)};
+    for (GLShape* shape : shapes)
+        model.Add(new GLMesh(shape, nullptr));
+    model.Add(new Probe("not a mesh", 50)); // has nothing to share: left out
+    model.SetPosition({1, 2, 3});
+
+    GLObjects* copy = GLObjects::Instance(&model);
+    EXPECT_FALSE(copy->active);
+    EXPECT_EQ(copy->GetPosition().z, 0.0f);
+    EXPECT_EQ(copy->radius, 7.0f);
+    ASSERT_EQ(copy->count, 3);
+    GLObject* original = model.First();
+    int i = 0;
+    for (GLObject* member = copy->First(); member; member = copy->Next(), ++i) {
+        auto* mesh = dynamic_cast<GLMesh*>(member);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(mesh->active);
+        EXPECT_EQ(mesh->shape, shapes[i]);
+        EXPECT_EQ(mesh->shape->refCount, 2);
+        EXPECT_EQ(mesh->material, static_cast<GLMesh*>(original)->material);
+        original = model.Next();
+    }
+    delete copy; // releases one hold on each shape and material; the model keeps its own
+    EXPECT_EQ(shapes[1]->refCount, 1);
 }
 
 TEST(GroupAdd, RadiusIsTheLargestMemberRadiusIgnoringOffsets) {
