@@ -61,7 +61,8 @@ bool ScParser::AtLineEnd() const {
 
 void ScParser::ExpectEnd() {
     if (Match(';')) return;
-    if (!lexer.semicolonRequired && (tok.newline || tok.kind == '}' || tok.kind == kwElse || tok.kind == tEOF))
+    if (!lexer.semicolonRequired &&
+        (tok.newline || tok.kind == '}' || tok.kind == kwElse || tok.kind == kwWhile || tok.kind == tEOF))
         return;
     // Reported where the statement ended, not where the next one starts.
     diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, 1, ";",
