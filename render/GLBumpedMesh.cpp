@@ -61,7 +61,7 @@ GLBumpMaterial* GLBumpedMesh::BumpInputs() const {
 }
 
 void GLBumpedMesh::ComputeOffsets(const GLCamera& camera) {
-    const GLBumpMaterial* bump = BumpInputs();
+    const auto* bump = dynamic_cast<const GLBumpMaterial*>(material);
     const float k = (bump ? bump->bumpStrength : 0.0f) * 0.05f;
     const GLVertices& v = *shape->vertices;
     if (camera.lightDirectional) {

@@ -70,6 +70,7 @@ void GLMesh::DrawMaskedReflection() {
     glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 void GLMesh::DrawReflection() {
