@@ -42,7 +42,14 @@ std::vector<Entry> BuildTable() {
     auto jpeg = [&](const char* name, std::function<Image(uint64_t)> make) {
         table.push_back({name, [make](uint64_t seed) { return Jpeg(make(seed)); }});
     };
-    jpeg("loading.jpg", MakeLoading);
+    // The splash hands the rows to glDrawPixels, which puts the first row at the bottom, so
+    // the picture is stored upside down to be seen upright; the sheet shows it as seen.
+    table.push_back({"loading.jpg", [](uint64_t seed) {
+                         Generated g;
+                         g.preview = MakeLoading(seed);
+                         g.bytes = EncodeJpeg(FlipRows(g.preview), 90);
+                         return g;
+                     }});
     png("font.png", MakeFont);
     const char* skyNames[5] = {"SkyboxTop.jpg", "SkyboxLeft.jpg", "SkyboxFront.jpg", "SkyboxRight.jpg",
                                "SkyboxBack.jpg"};

@@ -204,6 +204,14 @@ std::vector<uint8_t> ToBytes(const Image& image) {
     return bytes;
 }
 
+Image FlipRows(const Image& image) {
+    Image out(image.width, image.height, image.channels);
+    size_t row = size_t(image.width) * image.channels;
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.At(0, image.height - 1 - y), row, out.At(0, y));
+    return out;
+}
+
 Image ToRgb(const Image& image) {
     Image out(image.width, image.height, 3);
     for (int y = 0; y < image.height; ++y)

@@ -49,6 +49,8 @@ void Blur(Image& image, float sigma, bool wrap);
 Image Resize(const Image& image, int width, int height);
 // Rounds to 8-bit bytes, clamped, in the image's own channel count.
 std::vector<uint8_t> ToBytes(const Image& image);
+// The rows in reverse order (upside down).
+Image FlipRows(const Image& image);
 // Same channels as RGB (grey expanded, alpha dropped onto black).
 Image ToRgb(const Image& image);
 

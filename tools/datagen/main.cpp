@@ -76,6 +76,10 @@ int WriteArchive(const std::string& path, const std::string& sheetPath) {
         std::vector<SheetItem> items;
         for (size_t i = 0; i < entries.size(); ++i)
             if (made[i].preview.width > 0) items.push_back({entries[i].name, &made[i].preview});
+        // The pictures embedded into the program are reviewed on the same sheet.
+        Image dialog = MakeDialogPicture(kSeed), icon = MakeIcon(kSeed);
+        items.push_back({"(dialog)", &dialog});
+        items.push_back({"(icon)", &icon});
         if (!WriteIfChanged(sheetPath, EncodePng(MakeContactSheet(items)))) {
             std::fprintf(stderr, "bw_datagen: cannot write %s\n", sheetPath.c_str());
             return 1;
