@@ -156,14 +156,14 @@ void SpiralGalaxy(Image& image, int ox, int oy, Random& random, uint32_t ns, int
 }
 
 void EllipticalGalaxy(Image& image, int ox, int oy, Random& random) {
-    float e = random.Range(0.45f, 0.9f), turn = random.Range(0, kPi), size = random.Range(0.12f, 0.18f);
+    float e = random.Range(0.45f, 0.9f), turn = random.Range(0, kPi), size = random.Range(0.15f, 0.22f);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             float u = (x + 0.5f) / 64 - 1, v = (y + 0.5f) / 64 - 1;
             float cu = std::cos(turn) * u + std::sin(turn) * v,
                   cv = (-std::sin(turn) * u + std::cos(turn) * v) / e;
             float r = std::sqrt(cu * cu + cv * cv);
-            float glow = 0.9f * std::exp(-r * r / 0.004f) + 0.7f * std::exp(-r / size);
+            float glow = 0.9f * std::exp(-r * r / 0.004f) + 1.3f * std::exp(-r / size);
             image.AddLight(ox + x, oy + y, {1.0f, 0.88f, 0.72f}, glow * EdgeFade(std::sqrt(u * u + v * v)));
         }
 }
@@ -203,7 +203,8 @@ void Nebula(Image& image, int ox, int oy, Random& random, uint32_t ns) {
             float wv = v + 0.4f * Fbm2(u * 2 + sy, v * 2 - sx, kNoPeriod, 4, ns + 2);
             float gas = Fbm2(wu * 2.5f + sx, wv * 2.5f + sy, kNoPeriod, 6, ns, 0.55f) * 0.5f + 0.5f;
             float mixT = Fbm2(u * 1.5f - sy, v * 1.5f + sx, kNoPeriod, 3, ns + 3) * 0.5f + 0.5f;
-            float shape = Smoothstep(0.95f, 0.15f, r);
+            float wr = std::sqrt(wu * wu + wv * wv) * 0.8f + r * 0.2f; // ragged outline
+            float shape = Smoothstep(0.95f, 0.1f, wr);
             float density = std::pow(std::max(0.0f, gas - 0.25f) * 1.6f, 1.6f) * shape;
             Color c = Mix(a, b, Smoothstep(0.3f, 0.7f, mixT));
             image.AddLight(ox + x, oy + y, c, density * 1.2f * EdgeFade(r));
