@@ -770,8 +770,11 @@ StmtPtr ScParser::Statement() {
             s->cases.push_back(std::move(c));
         }
         if (tok.kind != '}') diag.Error(2);
-        while (tok.kind != '}' && tok.kind != tEOF)
+        while (tok.kind != '}' && tok.kind != tEOF) {
+            long before = consumed;
             Statement();
+            if (consumed == before) Advance();
+        }
         Expect('}');
         return s;
     }
