@@ -91,10 +91,11 @@ Image MakeFire(uint64_t seed) {
             float dx = (x + 0.5f) / s * 2 - 1, dy = (y + 0.5f) / s * 2 - 1;
             float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             // A flickering outline: the radius wobbles with angle.
-            float edge = 0.78f + 0.14f * Noise2(a * 3 / kPi + 3, 0.5f, 6, 1, ns);
+            float edge = 0.86f + 0.12f * Noise2(a * 3 / kPi + 3, 0.5f, 6, 1, ns);
             float body = Smoothstep(edge, 0.0f, r);
-            float tongues = Fbm2(dx * 3 + 10, dy * 3, kNoPeriod, 4, ns + 1) * 0.5f + 0.5f;
-            float v = std::pow(body, 2.0f) * (0.45f + 0.5f * tongues) + 0.45f * std::exp(-r * r / 0.05f);
+            // Licks of flame: ridged noise, brighter towards the middle.
+            float lick = 1 - std::fabs(Fbm2(dx * 2.5f + 10, dy * 2.5f, kNoPeriod, 4, ns + 1));
+            float v = std::pow(body, 1.6f) * (0.3f + 0.8f * lick * lick) + 0.55f * std::exp(-r * r / 0.07f);
             image.At(x, y)[0] = std::min(1.0f, v) * EdgeFade(r);
         }
     return image;
