@@ -145,7 +145,7 @@ int AmxMachine::Init(void* program, size_t size) {
         if (!isStart(Rd32(p + pubOff + 8 * i))) return ERR_FORMAT;
 
     m.natives.reset(new AmxNative[m.numNatives + 1]());
-    m.Fuse(p + codeOff);
+    if (fusion) m.Fuse(p + codeOff);
     *this = std::move(m);
     return 0;
 }

@@ -60,6 +60,10 @@ struct AmxMachine {
     // compiled file for this machine.
     static size_t MemoryNeeded(const void* file, size_t size);
 
+    // Whether Init fuses frequent instruction sequences (benchmarks turn it off to
+    // measure what fusion gains).
+    static inline bool fusion = true;
+
     // Registers, saved whenever the machine returns or calls a native.
     amx::cell pri = 0, alt = 0, frm = 0, cip = 0;
     amx::ucell stk = 0, hea = 0, stp = 0;
