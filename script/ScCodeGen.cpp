@@ -698,6 +698,10 @@ void ScCodeGen::GenDiscard(Expr* e) {
         GenIncDec(e, false);
         return;
     }
+    if (e->kind == ExprKind::Call && !e->isConst) {
+        GenCall(e);
+        return;
+    }
     if (e->kind != ExprKind::Assign && e->kind != ExprKind::Call && e->kind != ExprKind::Comma &&
         e->kind != ExprKind::Cond && (e->isConst || e->kind == ExprKind::Ident))
         diag.ErrorAt(e->file, e->line, 215);
@@ -778,6 +782,8 @@ void ScCodeGen::Gen(Expr* e) {
         Gen(e->b.get());
         return;
     case ExprKind::Call:
+        if (e->func && e->func->defined && !e->func->isNative && !e->func->returnsValue)
+            diag.ErrorAt(e->file, e->line, 209, e->func->name);
         GenCall(e);
         return;
     case ExprKind::Index:

@@ -608,11 +608,13 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
     }
     bool wasIn = inFunction;
     inFunction = true;
+    returnedValue = false;
     StmtPtr body = tok.kind == '{' ? Block() : Statement();
     inFunction = wasIn;
     if (!f->defined && !f->isNative) {
         f->body = std::move(body);
         f->defined = true;
+        f->returnsValue = returnedValue;
         f->file = file;
         f->line = line;
     }
@@ -797,6 +799,7 @@ StmtPtr ScParser::Statement() {
         bool none = tok.kind == ';' || tok.kind == '}' || tok.kind == tEOF ||
                     (!lexer.semicolonRequired && tok.newline);
         if (!none || k == StmtKind::Assert) s->a = TopExpression(true);
+        if (k == StmtKind::Return && s->a) returnedValue = true;
         ExpectEnd();
         return s;
     }

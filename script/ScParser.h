@@ -83,6 +83,7 @@ class ScParser {
     int nodes = 0;     // nodes in the current expression
     bool tagsAllowed = true;
     bool inFunction = false;
+    bool returnedValue = false; // the function being parsed returns a value somewhere
 };
 
 } // namespace sc

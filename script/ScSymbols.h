@@ -66,7 +66,8 @@ struct Function {
     std::vector<Param> params;
     bool isNative = false, isPublic = false, isStock = false, isStatic = false;
     bool declared = false, defined = false;
-    int op = 0; // operator token kind, 0 for ordinary functions
+    bool returnsValue = false; // the body has a `return <value>`
+    int op = 0;                // operator token kind, 0 for ordinary functions
     StmtPtr body;
     int file = 0, line = 0;
     int staticFile = -1;

@@ -74,6 +74,8 @@ TEST(CompilerMessages, CommonMistakesNameFileLineAndNumber) {
         {"main()\n{\n    new a[2][3]\n    a[0][-1] = 1\n}\n",
          "t.sma(4) : error 032: array index out of bounds"},
         {"main()\n{\n    new a\n}\n", "t.sma(3) : warning 203: symbol is never used: \"a\""},
+        {"f() {}\nmain()\n{\n    printint(f())\n}\n",
+         "t.sma(4) : warning 209: function \"f\" should return a value"},
         {"main()\n{\n    new a = 1\n    a = 2 / 0\n}\n", "t.sma(4) : error 092"},
         {"main()\n    break\n", "t.sma(2) : error 024"},
         {"main()\n{\n    switch (1)\n    {\n        case 1: {}\n        case 1: {}\n    }\n}\n", "error 040"},
