@@ -1,8 +1,8 @@
 // program_x11_test.cpp — the real program end to end on the X server: its window opens
 // and shows drawn frames, F11 rebuilds window and context, Esc ends it with exit code
-// 0. Keys go in through xdotool; frames are checked by reading a pixel back with
-// ImageMagick. The settings dialog, when it comes up, is accepted with Enter. Needs DISPLAY (test.sh runs it
-// under Xvfb) and the built program.
+// 0, all on a private Xvfb server. Keys go in through xdotool; frames are checked by reading a pixel back
+// with ImageMagick. The settings dialog, when it comes up, is accepted with Enter. Needs DISPLAY (test.sh
+// runs it under Xvfb) and the built program.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -78,6 +78,45 @@ std::string CentrePixel(const std::string& window) {
                   " -gravity center -crop 1x1+0+0 -format '%[pixel:p{0,0}]' info: 2>/dev/null");
 }
 
+// A private X server, so keys and focus are not shared with other tests running at the
+// same time; its display name goes into the environment of everything started later.
+class XServer {
+  public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Read up to the line end; the pipe stays open while the server lives, as it
+        // may write the number and the line end separately.
+        numberPipe = fds[0];
+        char c = 0;
+        while (pid > 0 && read(numberPipe, &c, 1) == 1 && c != '\n')
+            display += c;
+        if (!display.empty()) {
+            display = ":" + display;
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (numberPipe >= 0) close(numberPipe);
+    }
+    pid_t pid = -1;
+    int numberPipe = -1;
+    std::string display;
+};
+
 class Program {
   public:
     Program(const std::filesystem::path& program, const std::filesystem::path& folder) {
@@ -127,7 +166,10 @@ void Keys(const std::string& window, const std::string& keys) {
 } // namespace
 
 TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    XServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    ASSERT_TRUE(WaitFor([] { return std::system("xdpyinfo >/dev/null 2>&1") == 0; }, 30s))
+        << "Xvfb does not answer";
     const char* runDir = std::getenv("BW_RUN_DIR");
     ASSERT_NE(runDir, nullptr);
     const std::filesystem::path program = std::filesystem::path(runDir) / "brakewater";
