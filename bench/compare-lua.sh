@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 sc=$build/run/sc
-run=$build/bin/smallrun
+run=$build/run/smallrun
 if [ ! -x "$sc" ] || [ ! -x "$run" ]; then
   echo "missing $sc or $run: build the targets sc and smallrun in $build first" >&2
   exit 1

@@ -3,7 +3,7 @@
 local sqrt = math.sqrt
 local sum, x = 0.0, 0.0
 for i = 0, 10000000 - 1 do
-    sum = sum + sqrt(x) * 0.5
+    sum = sum + sqrt(x) * 0.001
     x = x + 1.0
 end
 print(math.floor(sum + 0.5))

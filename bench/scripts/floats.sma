@@ -8,7 +8,7 @@ main()
     new Float:x = 0.0
     for (new i = 0; i < 10000000; i++)
     {
-        sum = sum + sqrt(x) * 0.5
+        sum = sum + sqrt(x) * 0.001
         x = x + 1.0
     }
     printint(floatround(sum))
