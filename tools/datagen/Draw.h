@@ -6,6 +6,8 @@
 #include "tools/datagen/Image.h"
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace datagen {

@@ -43,8 +43,7 @@ Image MakeLight(uint64_t seed) {
     return image;
 }
 
-Image MakeLensFlares(uint64_t seed) {
-    Random random(seed, "lensflares");
+Image MakeLensFlares(uint64_t) {
     const int s = 256, t = 128;
     Image image(s, s, 3);
     for (int tile = 0; tile < 4; ++tile) {
@@ -77,7 +76,6 @@ Image MakeLensFlares(uint64_t seed) {
                 image.Set(ox + x, oy + y, Scale(tint, std::min(1.0f, v)));
             }
     }
-    (void)random;
     return image;
 }
 

@@ -13,6 +13,8 @@ namespace datagen {
 
 namespace {
 
+constexpr int kJpegQuality = 90;
+
 Generated Png(Image image) {
     Generated g;
     g.bytes = EncodePng(image);
@@ -22,16 +24,9 @@ Generated Png(Image image) {
 
 Generated Jpeg(Image image) {
     Generated g;
-    g.bytes = EncodeJpeg(image, 90);
+    g.bytes = EncodeJpeg(image, kJpegQuality);
     g.preview = std::move(image);
     return g;
-}
-
-template <Image (*Make)(uint64_t)> Generated AsPng(uint64_t seed) {
-    return Png(Make(seed));
-}
-template <Image (*Make)(uint64_t)> Generated AsJpeg(uint64_t seed) {
-    return Jpeg(Make(seed));
 }
 
 std::vector<Entry> BuildTable() {
@@ -47,7 +42,7 @@ std::vector<Entry> BuildTable() {
     table.push_back({"loading.jpg", [](uint64_t seed) {
                          Generated g;
                          g.preview = MakeLoading(seed);
-                         g.bytes = EncodeJpeg(FlipRows(g.preview), 90);
+                         g.bytes = EncodeJpeg(FlipRows(g.preview), kJpegQuality);
                          return g;
                      }});
     png("font.png", MakeFont);
