@@ -7,6 +7,7 @@
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
+#include "resources/WindowIcon.h"
 #include "script/GLConsole.h"
 #include "sound/SoundSystem.h"
 
@@ -76,6 +77,8 @@ bool GLWin::Create() {
         ShowError("Window Creation Error");
         return false;
     }
+    WindowIcon icon;
+    if (DecodeWindowIcon(icon)) SetPlatformWindowIcon(hwnd, icon.rgba.data(), icon.width, icon.height);
 
     PixelFormat wanted;
     wanted.colorBits = colorBits;

@@ -2,20 +2,18 @@
 // settings, creates the window and runs the main loop; the exit code is the quit
 // message's code, else 0. Needs the whole program (bw_app).
 #include "app/Brakewater.h"
+#include "app/DisplayDialog.h"
 #include "data/Exception.h"
+#include "platform/MessageBox.h"
 
 namespace {
-// The display settings of this run: a window of 800 x 600 at 32 bits, no vertical
-// sync, 24 depth bits and 8 stencil bits. False ends the program.
+// The display settings dialog fills in the settings. False (cancelled or failed,
+// after saying so) ends the program.
 bool ConfigureDisplay(GLWin& app) {
-    app.width = app.modeWidth = 800;
-    app.height = app.modeHeight = 600;
-    app.colorBits = 32;
-    app.depthBits = 24;
-    app.stencilBits = 8;
-    app.fullscreen = false;
-    app.vsync = false;
-    return true;
+    const int result = RunDisplayDialog(app);
+    if (result == IDCANCEL) ShowMessageBox("Configuration cancelled", "ERROR", MessageBoxIcon::Error);
+    else if (result < 0) ShowMessageBox("Error during configuration", "ERROR", MessageBoxIcon::Error);
+    return result != IDCANCEL && result >= 0;
 }
 } // namespace
 

@@ -1,0 +1,248 @@
+// End-to-end runs of the program on the X server: it opens with the display dialog,
+// Enter accepts it and the game window opens with the size written to "setup.ini"
+// (kept as it is on the next run), Esc ends the game; Esc on the dialog cancels with
+// "Configuration cancelled". Keys are typed through XTest. Needs the built program in
+// BW_RUN_DIR and an X display.
+#include "platform/DisplayModes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Xlib's macros (None, Bool) clash with GoogleTest's names, so X comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr const char* kDialogTitle = "Select Display Settings";
+
+struct ScreenWindow {
+    Window id = 0;
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+} // windows come and go while we look
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "needs an X display";
+        XSetErrorHandler(IgnoreXErrors);
+        const char* runDir = std::getenv("BW_RUN_DIR");
+        ASSERT_NE(runDir, nullptr);
+        program = fs::path(runDir) / "brakewater";
+        ASSERT_TRUE(fs::exists(program));
+        char pattern[] = "/tmp/bw_program_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        const fs::path archive = fs::path(runDir) / "Brakewater!.dat";
+        if (fs::exists(archive)) fs::create_symlink(archive, dir / "Brakewater!.dat");
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (display) XCloseDisplay(display);
+        fs::remove_all(dir);
+    }
+
+    void Start() {
+        pid = fork();
+        if (pid == 0) {
+            const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, STDERR_FILENO);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // The exit status, or nullopt when the program is still running after the wait.
+    std::optional<int> WaitForExit(std::chrono::seconds limit) {
+        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    // The program's top-level windows that are on the screen now. Message boxes may run
+    // in a process of their own, so "ERROR" windows count whoever shows them.
+    std::vector<ScreenWindow> ShownWindows() {
+        std::vector<ScreenWindow> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            long owner = 0;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data) {
+                if (items == 1) owner = *reinterpret_cast<long*>(data);
+                XFree(data);
+            }
+            ScreenWindow w{children[i], "", attributes.x, attributes.y, attributes.width, attributes.height};
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                w.name = name;
+                XFree(name);
+            }
+            if (owner == pid || w.name == "ERROR") found.push_back(w);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // Waits for a shown window of the program whose name is (or, with other, is not) the given one.
+    std::optional<ScreenWindow> WaitForWindow(const std::string& name, bool other,
+                                              std::chrono::seconds limit) {
+        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+            for (const ScreenWindow& w : ShownWindows())
+                if ((w.name == name) != other) return w;
+            if (WaitForExit(0s)) return std::nullopt;
+            std::this_thread::sleep_for(200ms);
+        }
+        return std::nullopt;
+    }
+
+    // Types the key on the window until it goes away: the first press may come before
+    // the toolkit listens.
+    bool Dismiss(const std::string& name, KeySym key) {
+        const auto window = WaitForWindow(name, false, 60s);
+        if (!window) return false;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            TypeKey(*window, key);
+            for (int wait = 0; wait < 10; ++wait) {
+                std::this_thread::sleep_for(300ms);
+                const std::vector<ScreenWindow> shown = ShownWindows();
+                if (std::none_of(shown.begin(), shown.end(),
+                                 [&](const ScreenWindow& w) { return w.name == name; }))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void TypeKey(const ScreenWindow& window, KeySym key) {
+        XTestFakeMotionEvent(display, -1, window.x + window.width / 2, window.y + window.height / 2,
+                             CurrentTime);
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+    }
+
+    // Accepts the dialog with Enter, checks the game window's size, ends the game with Esc.
+    void AcceptAndPlay(int& width, int& height) {
+        Start();
+        ASSERT_TRUE(WaitForWindow(kDialogTitle, false, 120s)) << ReadText(dir / "stderr.txt");
+        ASSERT_TRUE(Dismiss(kDialogTitle, XK_Return));
+
+        const auto game = WaitForWindow(kDialogTitle, true, 120s);
+        ASSERT_TRUE(game) << ReadText(dir / "stderr.txt");
+        EXPECT_EQ(game->name.find("ERROR"), std::string::npos) << ReadText(dir / "stderr.txt");
+        for (const ScreenWindow& w : ShownWindows())
+            EXPECT_NE(w.name, kDialogTitle) << "the dialog is gone";
+        width = game->width;
+        height = game->height;
+
+        std::this_thread::sleep_for(1s); // a few frames
+        TypeKey(*game, XK_Escape);
+        const auto status = WaitForExit(60s);
+        ASSERT_TRUE(status) << "Esc ends the program";
+        EXPECT_EQ(*status, 0) << ReadText(dir / "stderr.txt");
+    }
+
+    Display* display = nullptr;
+    fs::path program, dir;
+    pid_t pid = -1;
+};
+} // namespace
+
+TEST_F(ProgramTest, DialogAcceptedOpensTheChosenSizeAndIsRemembered) {
+    // Without a file the top line of the list is chosen: the last usable mode listed.
+    std::vector<DisplayMode> modes = GetDisplayModes();
+    std::erase_if(modes, [](const DisplayMode& m) { return m.bitsPerPixel < 16; });
+    ASSERT_FALSE(modes.empty());
+    const DisplayMode top = modes.back();
+    const std::string modeText =
+        std::to_string(top.width) + "x" + std::to_string(top.height) + "x" + std::to_string(top.bitsPerPixel);
+
+    int width = 0, height = 0;
+    AcceptAndPlay(width, height);
+    EXPECT_EQ(ReadText(dir / "setup.ini"), modeText + ",WINDOWED,NO VSYNC,16,0");
+    EXPECT_EQ(width, top.width);
+    EXPECT_EQ(height, top.height);
+
+    // Second run: the saved choice comes back and, unchanged, the file is left alone.
+    const std::string saved = modeText + ",windowed,vsync,24,8";
+    std::ofstream(dir / "setup.ini", std::ios::binary) << saved;
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(dir / "setup.ini", stamp);
+    AcceptAndPlay(width, height);
+    EXPECT_EQ(ReadText(dir / "setup.ini"), saved);
+    EXPECT_EQ(fs::last_write_time(dir / "setup.ini"), stamp);
+    EXPECT_EQ(width, top.width);
+    EXPECT_EQ(height, top.height);
+}
+
+TEST_F(ProgramTest, DialogCancelledSaysSoAndEnds) {
+    Start();
+    ASSERT_TRUE(WaitForWindow(kDialogTitle, false, 120s)) << ReadText(dir / "stderr.txt");
+    ASSERT_TRUE(Dismiss(kDialogTitle, XK_Escape));
+
+    // The error box, where one can be shown, is confirmed with Enter.
+    std::optional<int> status;
+    for (int turn = 0; turn < 90 && !status; ++turn) {
+        for (const ScreenWindow& w : ShownWindows())
+            if (w.name == "ERROR") TypeKey(w, XK_Return);
+        status = WaitForExit(1s);
+    }
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(ReadText(dir / "stderr.txt").find("ERROR: Configuration cancelled"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "setup.ini"));
+}
