@@ -85,8 +85,10 @@ const char* NameAt(const uint8_t* names, uint32_t namesSize, uint32_t offset) {
 size_t AmxMachine::MemoryNeeded(const void* file, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(file);
     if (!p || size < kHeaderSize || memcmp(p, kMagic, 4) != 0) return 0;
-    uint64_t dataOffset = Rd32(p + 24), dataSizeField = Rd32(p + 28), stackHeap = Rd32(p + 32);
+    uint64_t fileSize = Rd32(p + 12), dataOffset = Rd32(p + 24), dataSizeField = Rd32(p + 28);
+    uint64_t stackHeap = Rd32(p + 32);
     uint64_t total = dataOffset + dataSizeField + stackHeap;
+    if (fileSize > size) return 0; // truncated
     if (total > kMaxMemory || total < kHeaderSize) return 0;
     return size_t(total);
 }
@@ -706,6 +708,7 @@ op_PROC:
 op_RETN : {
     cell oldFrm, ret, args;
     stk = frm;
+    if (stk % 4) goto err_mem; // a forged frame; the stack stays cell-aligned for natives
     if (stk < hea + kStackMargin) goto err_stack;
     POP(oldFrm);
     POP(ret);

@@ -121,6 +121,12 @@ TEST(Machine, RunTimeChecksStopWithTheirCodes) {
         {"heap underflow", [](AmxAssembler& a) { a.Op(OP_HEAP, {-4}); }, ERR_HEAPLOW},
         {"stack underflow", [](AmxAssembler& a) { a.Op(OP_STACK, {16}); }, ERR_STACKLOW},
         {"assert", [](AmxAssembler& a) { a.Op(OP_HALT, {ERR_ASSERT}); }, ERR_ASSERT},
+        {"forged frame",
+         [](AmxAssembler& a) {
+             a.Op(OP_PUSH_C, {0}).Jump(OP_CALL, "f").Jump(OP_JUMP, "end");
+             a.Label("f").Op(OP_PROC).Op(OP_ADDR_PRI, {2}).Op(OP_STOR_S_PRI, {0}).Op(OP_RETN).Label("end");
+         },
+         ERR_MEMACCESS},
         {"forged return address", [](AmxAssembler& a) { a.Op(OP_CONST_PRI, {2}).Op(OP_STOR_S_PRI, {4}); },
          ERR_INVINSTR},
         {"case table executed", [](AmxAssembler& a) { a.Jump(OP_JUMP, "t").Label("t").CaseTable("t", {}); },

@@ -199,12 +199,20 @@ TEST(Natives, ArgumentsOfTheCallingFunction) {
     EXPECT_EQ(RunScript(h).result, 1024 - 8 - 16); // return address, argument bytes, old FRM, 1 argument
 }
 
-TEST(Natives, UnknownNativeRefusesTheLoad) {
+TEST(Natives, LoadRefusesUnknownNativesAndTruncatedFiles) {
     AmxAssembler a;
     a.Label("main").Op(OP_PROC).CallNative("printf", {}).Op(OP_RETN);
     SLInterpreter script;
     EXPECT_FALSE(LoadInto(script, a.Build()));
     EXPECT_FALSE(script.running);
+
+    AmxAssembler b;
+    b.Data({1, 2, 3});
+    b.Label("main").Op(OP_PROC).Op(OP_RETN);
+    auto file = b.Build();
+    EXPECT_TRUE(LoadInto(script, file));
+    file.resize(file.size() - 4);
+    EXPECT_FALSE(LoadInto(script, file));
 }
 
 } // namespace
