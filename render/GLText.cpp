@@ -1,0 +1,52 @@
+// GLText.cpp — width of the line from the glyph metrics, and drawing with the
+// material and an optional sphere-mapped reflection pass.
+#include "render/GLText.h"
+
+#include <GL/gl.h>
+#include <cstring>
+
+GLText::GLText(const char* text, GLOutlineFont* font, GLMaterial* material)
+    : font(font->AddRef()), material((material ? material : new GLMaterial)->AddRef()),
+      text(text ? text : "") {
+    float w = 0.0f;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(this->text); *c; ++c)
+        w += font->glyphMetrics[*c].cellIncX;
+    radius = w / 2.0f;
+}
+
+GLText::~GLText() {
+    font->Release();
+    material->Release();
+}
+
+void GLText::Draw(GLCamera&) {
+    const GLsizei count = GLsizei(std::strlen(text));
+    glPushMatrix();
+    ApplyFrame();
+    font->SetPosition(-radius, 0.0f, 0.0f);
+
+    glPushMatrix();
+    material->Apply();
+    glDisable(GL_TEXTURE_2D);
+    font->Begin();
+    glCallLists(count, GL_UNSIGNED_BYTE, text);
+    glEnable(GL_TEXTURE_2D);
+    glPopMatrix();
+
+    if (material->IsReflective()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        material->ApplyReflection();
+        glCallLists(count, GL_UNSIGNED_BYTE, text);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // the renderer's usual blending
+        glDisable(GL_BLEND);
+    }
+    glFrontFace(GL_CCW);
+    glPopMatrix();
+}

@@ -1,0 +1,22 @@
+// GLText.h — one line of 3D text in an outline font with a material, centred on its
+// own origin; its clip radius is half the line's width. The text is not copied: it
+// must outlive the object. Needs GLObject, GLOutlineFont and GLMaterial.
+#pragma once
+
+#include "render/GLMaterial.h"
+#include "render/GLObject.h"
+#include "render/GLOutlineFont.h"
+
+class GLText : public GLObject {
+  public:
+    GLOutlineFont* font;  // counted reference
+    GLMaterial* material; // counted reference
+    const char* text;     // not owned
+
+    // A null material gets a new default one.
+    GLText(const char* text, GLOutlineFont* font, GLMaterial* material);
+    // Releases font and material.
+    ~GLText() override;
+
+    void Draw(GLCamera& camera) override;
+};
