@@ -29,11 +29,11 @@ GLStarfield::~GLStarfield() {
 }
 
 void GLStarfield::CompilePoints(float radius, int count) {
-    const int quarter = count > 0 ? count / 4 : 0;
+    const int quarter = count > 0 ? count / 4 : 0, half = count > 0 ? count / 2 : 0;
     const struct {
         float size;
         int stars;
-    } batches[3] = {{2.0f, quarter}, {1.5f, quarter}, {1.0f, 2 * quarter}};
+    } batches[3] = {{2.0f, quarter}, {1.5f, quarter}, {1.0f, half}};
     glNewList(listBase, GL_COMPILE);
     for (const auto& batch : batches) {
         glPointSize(batch.size);
