@@ -166,8 +166,7 @@ bool GLConsole::Execute(const char* line) {
             PutChar(10);
             return true;
         }
-        RunCommand(words[1]);
-        return !interpreter.running;
+        return RunCommand(words[1]);
     default:
         PutString("Unknown command.");
         PutChar(10);
@@ -175,24 +174,25 @@ bool GLConsole::Execute(const char* line) {
     }
 }
 
-void GLConsole::RunCommand(const char* word) {
+bool GLConsole::RunCommand(const char* word) {
     char name[kNameBuffer];
     const bool addExtension = std::strchr(word, '.') == nullptr;
     const size_t length = std::strlen(word) + (addExtension ? 4 : 0);
     if (length >= sizeof name) {
         PutString("File name too long.");
         PutChar(10);
-        return;
+        return true;
     }
     std::snprintf(name, sizeof name, "%s%s", word, addExtension ? ".amx" : "");
     if (!interpreter.LoadFile(name)) {
         PutString("Error loading script file.");
         PutChar(10);
-        return;
+        return true;
     }
     suspended = false;
     instructionBudget = 0;
     interpreter.Execute(amx::kEntryMain);
+    return !interpreter.running;
 }
 
 void GLConsole::Step(float frameTime) {

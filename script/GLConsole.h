@@ -36,7 +36,7 @@ class GLConsole {
   private:
     void EndLine();
     void ShowCursor();
-    void RunCommand(const char* name);
+    bool RunCommand(const char* name); // true when the prompt is to be shown
     void CompileScript(const char* name);
 };
 

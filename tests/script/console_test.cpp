@@ -233,6 +233,7 @@ TEST_F(Console, SuspendResumeAndFailingScripts) {
     Write("spin.amx", forever.Build());
     GLConsole c;
     Type(c, "r spin\r");
+    EXPECT_STREQ(c.GetLine(29), "_"); // a silent script: no prompt while it runs
     c.Step(0.016f);
     c.Suspend();
     EXPECT_TRUE(c.suspended);
@@ -243,6 +244,14 @@ TEST_F(Console, SuspendResumeAndFailingScripts) {
     EXPECT_FALSE(c.suspended);
     EXPECT_STREQ(c.GetLine(29), "_");
     EXPECT_TRUE(c.interpreter.running);
+
+    // A file that cannot be read leaves the waiting script; the prompt comes back.
+    c.Suspend();
+    Type(c, "r nothing\r");
+    EXPECT_EQ(Lines(c).back(), "> _");
+    EXPECT_TRUE(c.interpreter.running);
+    EXPECT_TRUE(c.suspended);
+    c.Resume();
 
     // Another "r" replaces the waiting script; errors end a script like a return.
     AmxAssembler divide;
