@@ -123,7 +123,7 @@ void PostText(PlatformWindow* window, const char* text) {
         ++p;
         for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p)
             code = (code << 6) | (*p & 0x3F);
-        if (extra == 0 && code <= 0xFF) PostWindowMessage(window, WindowMessage::Char, code, 0);
+        if (extra == 0 && code != 0 && code <= 0xFF) PostWindowMessage(window, WindowMessage::Char, code, 0);
     }
 }
 
@@ -330,9 +330,8 @@ bool ChoosePixelFormat(PlatformDevice* device, const PixelFormat& wanted, PixelF
     return true;
 }
 
-bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format) {
-    if (!device || !IsLive(device->window) || device->formatSet) return false;
-    PlatformWindow* window = device->window;
+namespace {
+void SetGLAttributes(const PixelFormat& format) {
     const bool highColour = format.colorBits > 16;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, highColour ? 8 : 5);
@@ -343,7 +342,23 @@ bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_Window* replacement = OpenSdlWindow(*window);
+}
+} // namespace
+
+bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format) {
+    if (!device || !IsLive(device->window) || device->formatSet) return false;
+    PlatformWindow* window = device->window;
+    // Drivers need not offer every depth-buffer size (Mesa has no 32-bit one); the
+    // closest smaller one is taken then, as a closest-match choice would.
+    SDL_Window* replacement = nullptr;
+    PixelFormat tried = format;
+    int previous = -1;
+    for (int depth : {format.depthBits, 24, 16}) {
+        if (depth > format.depthBits || depth == previous) continue;
+        previous = tried.depthBits = depth;
+        SetGLAttributes(tried);
+        if ((replacement = OpenSdlWindow(*window))) break;
+    }
     if (!replacement) return false;
     SDL_DestroyWindow(window->sdl);
     window->sdl = replacement;

@@ -291,6 +291,16 @@ TEST_F(WindowLifeTest, CreateBuildsEverythingAndDestroyUndoesItTwice) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(WindowLifeTest, DepthTheDriverLacksGivesTheClosestSmallerOne) {
+    app.depthBits = 32; // Mesa offers no 32-bit depth buffer
+    ASSERT_TRUE(app.Create());
+    GLint depth = 0, stencil = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_GE(depth, 24);
+    EXPECT_EQ(stencil, 8);
+}
+
 TEST_F(WindowLifeTest, CreateFailuresTearDownAndSayWhy) {
     {
         Boxes boxes;

@@ -89,7 +89,8 @@ TEST_F(MessagesTest, KeysAndCharactersKeepTheirOrder) {
     PushKey(SDL_KEYDOWN, SDLK_a);
     PushText("a");
     PushKey(SDL_KEYDOWN, SDLK_a, true);
-    PushText("\xC3\xA9\xE2\x82\xAC"); // e-acute stays (Latin-1), the euro sign is dropped
+    // e-acute stays (Latin-1); the euro sign, a stray continuation byte and a NUL are dropped
+    PushText("\xC3\xA9\xE2\x82\xAC\x80\xC0\x80");
     PushKey(SDL_KEYUP, SDLK_a);
     PushKey(SDL_KEYDOWN, SDLK_RETURN);
     PushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
