@@ -153,6 +153,14 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     EXPECT_NE(picture, nullptr);
 }
 
+TEST_F(Reader3DSTest, BrokenTexturePictureAbortsTheLoadWithoutLeaks) {
+    TempDir dir;
+    const std::string file = Model(Triangle("A", "a") + Material("a", TextureMap("bad.png")));
+    ASSERT_TRUE(WriteZip(dir.Path("data.zip"), {{"m.3ds", file}, {"bad.png", "\x89PNG\r\n\x1a\nbroken"}}));
+    DRZipFile archive(dir.Path("data.zip").c_str());
+    EXPECT_THROW(archive.LoadModel("m.3ds", 0), Exception);
+}
+
 TEST_F(Reader3DSTest, BumpedFlagMakesBumpedMeshes) {
     auto model = Read(Model(Triangle("A", "m")), true);
     ASSERT_NE(model, nullptr);
