@@ -85,6 +85,8 @@ bool ScLexer::PushFile(const std::string& path) {
 }
 
 void ScLexer::PushText(const std::string& path, std::string text) {
+    totalSource += text.size();
+    if (totalSource > kMaxTotalSource) diag.Error(102, "source size");
     SourceFile f;
     f.text = std::move(text);
     f.diagFile = diag.AddFile(path);

@@ -24,7 +24,8 @@ class ScLexer {
     static constexpr int kMaxSubstitutions = 1000; // macro substitutions on one line
     static constexpr int kMaxIncludeDepth = 16;
     static constexpr int kMaxIfNesting = 32;
-    static constexpr size_t kMaxFileSize = 8u << 20;
+    static constexpr size_t kMaxFileSize = 2u << 20;        // bytes of one source file
+    static constexpr size_t kMaxTotalSource = 16u << 20;    // bytes of all files read
     static constexpr size_t kMaxExpansionWork = 256u << 20; // bytes macros may produce in all
     static constexpr size_t kMaxNameLength = 63;
 
@@ -98,6 +99,7 @@ class ScLexer {
     int curFile = 0;
     int curLine = 0;
     size_t expansionWork = 0;
+    size_t totalSource = 0;
 };
 
 } // namespace sc

@@ -81,6 +81,7 @@ void ScParser::SkipStatement() {
 
 ExprPtr ScParser::NewExpr(ExprKind kind) {
     if (++nodes > kMaxExprNodes) diag.Error(102, "expression size");
+    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->file = tok.file;
@@ -89,6 +90,7 @@ ExprPtr ScParser::NewExpr(ExprKind kind) {
 }
 
 StmtPtr ScParser::NewStmt(StmtKind kind) {
+    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
     auto s = std::make_unique<Stmt>();
     s->kind = kind;
     s->file = tok.file;

@@ -16,8 +16,9 @@ class ScCodeGen;
 
 class ScParser {
   public:
-    static constexpr int kMaxNesting = 200;    // statements and parentheses
-    static constexpr int kMaxExprNodes = 1000; // nodes in one expression
+    static constexpr int kMaxNesting = 200;          // statements and parentheses
+    static constexpr int kMaxExprNodes = 1000;       // nodes in one expression
+    static constexpr long kMaxProgramNodes = 250000; // nodes of all bodies and expressions
 
     ScParser(ScDiag& diag, ScLexer& lexer, ScSymbols& symbols, ScCodeGen& gen);
 
@@ -81,6 +82,7 @@ class ScParser {
     int nest = 0;      // open brackets inside an expression (line ends don't end it)
     int depth = 0;     // recursion guard
     int nodes = 0;     // nodes in the current expression
+    long totalNodes = 0;
     bool tagsAllowed = true;
     bool inFunction = false;
     bool returnedValue = false; // the function being parsed returns a value somewhere

@@ -223,6 +223,7 @@ TEST(CompilerMessages, BadInputEndsInAnErrorMessage) {
         "main()\n{\n    new a = sizeof main\n}\n",
         "operator+(a, b) return a\nmain() {}\n",
         "main() { new a[] = { {1}, {2} } }\n",
+        "main() {}\n" + repeat("// padding\n", 300000), // too large a file
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 60));
