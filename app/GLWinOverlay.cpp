@@ -1,15 +1,138 @@
-// GLWinOverlay.cpp — the window's overlays (help text, frame rate, console panel) and
-// its overlay font. For now no font is made, so no overlay is drawn.
+// GLWinOverlay.cpp — the window's overlays drawn over every frame (help text with the
+// key list, the frame-rate counter, the console panel) and its fallback bitmap font.
+// Needs the fonts, the frame clock and the console.
 #include "app/GLWin.h"
 
+#include "platform/FrameClock.h"
+#include "render/GLBitmapFont.h"
+#include "render/GLTexturedFont.h"
+#include "script/GLConsole.h"
+
 #include <GL/gl.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The key list, drawn from the bottom up.
+const char* const kKeyList[] = {
+    "[F11] Fullscreen/Windowed",  "[F10] Release/Acquire Mouse",
+    "[F9]  On/Off Vertical Sync", "[F5]  Suspend/Resume Script",
+    "[F3]  Show/Hide Console",    "[F2]  Show/Hide FPS",
+    "[F1]  Show/Hide Help",       "[ESC] Quit",
+};
+constexpr const char* kHint = "[F1]  Show/Hide Help";
+
+// Frame-rate state, kept across frames, scenes and window re-creations.
+int32_t fpsFrames = 0;
+float fpsLastUpdate = 0.0f;
+bool fpsLastUpdateSet = false;
+char fpsText[16] = "";
+
+void DrawText(GLFont* font, float x, float y, const char* text) {
+    font->SetPosition(x, y, 0.0f);
+    glCallLists(GLsizei(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+}
+} // namespace
 
 void GLWin::DrawOverlay() {
+    GLFont* f = font;
+    if (!f) return;
+    const int H = f->height;
+    const int W = f->advance;
+    const int c = H / 2;
+    const bool textured = f->IsTextured();
+
+    f->Begin();
+    if (textured) {
+        if (auto* texturedFont = dynamic_cast<GLTexturedFont*>(f); texturedFont && texturedFont->texture)
+            texturedFont->texture->Bind();
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    if (helpMode == 1) {
+        glColor3f(1.0f, 1.0f, 0.0f);
+        DrawText(f, float(c), float(2 * (H + c)), kHint);
+    } else if (helpMode != 0) {
+        int y = H + c;
+        if (helpMode == 3) {
+            glColor3f(1.0f, 1.0f, 0.0f);
+            for (const char* entry : kKeyList) {
+                y += H;
+                DrawText(f, float(c), float(y), entry);
+            }
+            y += H;
+        }
+        glColor3f(1.0f, 1.0f, 1.0f);
+        for (int i = 0;; ++i) {
+            const char* line = GetHelpLine(i);
+            if (!line) break;
+            y += H;
+            DrawText(f, float(c), float(y), line);
+        }
+    }
+
+    if (showFps) {
+        ++fpsFrames;
+        if (!fpsLastUpdateSet) {
+            fpsLastUpdate = totalTime;
+            fpsLastUpdateSet = true;
+        }
+        if (totalTime - fpsLastUpdate >= 2.0f) {
+            std::snprintf(fpsText, sizeof fpsText, "%d fps", fpsFrames / 2);
+            fpsFrames = 0;
+            fpsLastUpdate = totalTime;
+        }
+        glColor3f(1.0f, 1.0f, 0.0f);
+        DrawText(f, float(c), float(c), fpsText);
+    }
+
+    if (showConsole) {
+        glLoadIdentity();
+        glColor3f(0.0f, 0.0f, 0.2f);
+        glEnable(GL_BLEND);
+        if (textured) {
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_ALPHA_TEST);
+        }
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_DST_COLOR);
+        const int h = W / 2;
+        const int right = width - 2 * h;
+        const int left = width - 4 * h - 60 * W;
+        const int top = 3 * c + 30 * H;
+        glBegin(GL_QUADS);
+        glVertex2i(right, c);
+        glVertex2i(right, top);
+        glVertex2i(left, top);
+        glVertex2i(left, c);
+        glEnd();
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (textured) {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_ALPHA_TEST);
+        }
+        glDisable(GL_BLEND);
+
+        glColor3f(1.0f, 1.0f, 1.0f);
+        const int x0 = width - 60 * W - W - 2 * h;
+        for (int i = 0; i < GLConsole::kLines && console; ++i)
+            if (const char* line = console->GetLine(i))
+                DrawText(f, float(x0), float(2 * c + (29 - i) * H), line);
+    }
+
     glFlush();
+    if (textured)
+        glDisable(GL_ALPHA_TEST);
+    else
+        glEnable(GL_TEXTURE_2D);
 }
 
-void GLWin::MakeFallbackFont() {}
+void GLWin::MakeFallbackFont() {
+    font = new GLBitmapFont(hdc, "Arial", 16, 0, 700, false);
+}
 
 void GLWin::DeleteFont() {
+    delete font;
     font = nullptr;
 }
