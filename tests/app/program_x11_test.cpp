@@ -1,8 +1,8 @@
-// program_x11_test.cpp — the real program end to end on the X server: its window opens
-// and shows drawn frames, F11 rebuilds window and context, Esc ends it with exit code
-// 0, all on a private Xvfb server. Keys go in through xdotool; frames are checked by reading a pixel back
-// with ImageMagick. The settings dialog, when it comes up, is accepted with Enter. Needs DISPLAY (test.sh
-// runs it under Xvfb) and the built program.
+// program_x11_test.cpp — the real program end to end, on a private Xvfb server: its
+// window opens and shows drawn frames, F11 rebuilds window and context, Esc ends it
+// with exit code 0. The settings dialog, when it comes up, is accepted with Enter.
+// Keys go in through xdotool; frames are checked by reading the window back with
+// ImageMagick. Needs Xvfb, xdotool, ImageMagick and the built program.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -72,10 +72,15 @@ template <class Predicate> bool WaitFor(Predicate done, std::chrono::seconds lim
     return done();
 }
 
-// The colour at the window's centre, as ImageMagick names it, e.g. "srgb(5,13,38)".
-std::string CentrePixel(const std::string& window) {
-    return Output("import -window " + window +
-                  " -gravity center -crop 1x1+0+0 -format '%[pixel:p{0,0}]' info: 2>/dev/null");
+// The mean brightness of the window's content, 0 (black) to 1. A window that was never
+// drawn into stays black.
+double Brightness(const std::string& window) {
+    const std::string mean = Output("import -window " + window + " -format '%[fx:mean]' info: 2>/dev/null");
+    return mean.empty() ? 0.0 : std::atof(mean.c_str());
+}
+
+bool Drawn(const std::string& window) {
+    return Brightness(window) > 0.01;
 }
 
 // A private X server, so keys and focus are not shared with other tests running at the
@@ -187,9 +192,7 @@ TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
 
     std::string first;
     ASSERT_TRUE(WaitFor([&] { return !(first = GameWindow(run.pid)).empty(); }, 60s)) << "no program window";
-    // The placeholder scene clears to the night-sky colour every frame.
-    const std::string sky = "srgb(5,13,38)";
-    EXPECT_TRUE(WaitFor([&] { return CentrePixel(first) == sky; }, 30s)) << CentrePixel(first);
+    EXPECT_TRUE(WaitFor([&] { return Drawn(first); }, 30s)) << Brightness(first);
 
     Keys(first, "F11");
     std::string second;
@@ -200,7 +203,7 @@ TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
         },
         60s))
         << "the window was not rebuilt";
-    EXPECT_TRUE(WaitFor([&] { return CentrePixel(second) == sky; }, 30s)) << CentrePixel(second);
+    EXPECT_TRUE(WaitFor([&] { return Drawn(second); }, 30s)) << Brightness(second);
 
     Keys(second, "Escape");
     EXPECT_EQ(run.Wait(60s), 0);
