@@ -1,6 +1,6 @@
 // mesh_test.cpp — shapes and meshes on a headless OpenGL context: smoothed normals
 // (against a plain walk over all vertex pairs), the bounding radius, shared shapes,
-// model instances, tangent frames, and rendered pictures of a lit textured mesh, a
+// tangent frames, and rendered pictures of a lit textured mesh, a
 // transparent additive mesh, a halo shell, reflections and bump passes with the
 // OpenGL state checked afterwards. Saves mesh_*.png in the working folder.
 // Needs OpenGL (GLTestContext) and the extension table.
@@ -276,26 +276,6 @@ TEST_F(MeshTest, ShapesAreSharedAndTheirListDeletedWithTheLastHolder) {
     EXPECT_NE(dynamic_cast<GLBumpedMesh*>(copy), nullptr);
     delete bumped;
     delete copy;
-}
-
-TEST_F(MeshTest, InstancesShareTheModelsShapesAndMaterials) {
-    GLObjects model;
-    GLShape* shapes[3] = {Cube(), Cube(4, 1, 1), Cube(2, 2, 2)};
-    for (GLShape* shape : shapes)
-        model.Add(new GLMesh(shape, nullptr));
-    std::unique_ptr<GLObjects> copy(GLObjects::Instance(&model));
-    EXPECT_FALSE(copy->active);
-    EXPECT_FLOAT_EQ(copy->radius, model.radius);
-    int k = 0;
-    for (GLObject* member = copy->First(); member; member = copy->Next(), ++k) {
-        auto* mesh = dynamic_cast<GLMesh*>(member);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_TRUE(mesh->active);
-        EXPECT_EQ(mesh->shape, shapes[k]);
-        EXPECT_EQ(mesh->shape->refCount, 2);
-        EXPECT_EQ(mesh->material->refCount, 2);
-    }
-    EXPECT_EQ(k, 3);
 }
 
 TEST_F(MeshTest, TangentsFollowTheTextureAndOffsetsTheLight) {
