@@ -138,11 +138,15 @@ void Build(View& view, const DisplayDialogControls& controls) {
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     SetWindowIconFromResources(GTK_WINDOW(window));
 
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    static bool styled = false; // once per screen, however often the dialog opens
+    if (!styled) {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        styled = true;
+    }
     gtk_style_context_add_class(gtk_widget_get_style_context(window), "bw-display-dialog");
 
     const int inner = DluX(120);
@@ -268,6 +272,8 @@ void ReadBack(const View& view, DisplayDialogControls& controls) {
 } // namespace
 
 DisplayDialogChoice ShowDisplayDialogView(DisplayDialogControls& controls) {
+    // The rest of the program reads and writes numbers in the C locale; GTK must not switch it.
+    if (!gdk_display_get_default()) gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) return DisplayDialogChoice::Failed;
 
     View view;

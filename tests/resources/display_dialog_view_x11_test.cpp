@@ -18,6 +18,7 @@ struct Press {
     KeySym key;
     bool alt;
     int ticks = 0;
+    bool gaveUp = false;
     GtkWindow* found = nullptr;
     int width = 0, height = 0;
     bool screenshot = false;
@@ -53,11 +54,20 @@ void TypeKey(GdkWindow* window, KeySym key, bool alt) {
     XFlush(display);
 }
 
-// Runs inside the dialog's loop: once the window has been drawn, take its picture and press the key.
+// Runs inside the dialog's loop every 100 ms: once the window has been drawn, take its
+// picture and press the key, again each second in case a press came before the window
+// listened; after 30 s close the window so a dead key fails the test instead of hanging it.
 gboolean PressWhenShown(gpointer data) {
     Press* press = static_cast<Press*>(data);
     GtkWindow* window = DialogWindow();
-    if (!window || ++press->ticks < 3) return G_SOURCE_CONTINUE;
+    if (!window) return G_SOURCE_CONTINUE;
+    const int tick = press->ticks++;
+    if (tick >= 300) {
+        press->gaveUp = true;
+        gtk_window_close(window);
+        return G_SOURCE_CONTINUE;
+    }
+    if (tick < 3 || tick % 10 != 3) return G_SOURCE_CONTINUE;
     press->found = window;
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
     press->width = gdk_window_get_width(gdk);
@@ -69,7 +79,8 @@ gboolean PressWhenShown(gpointer data) {
         }
     }
     TypeKey(gdk, press->key, press->alt);
-    return G_SOURCE_REMOVE;
+    press->screenshot = false;
+    return G_SOURCE_CONTINUE;
 }
 
 DisplayDialogControls SampleControls(int selected) {
@@ -86,6 +97,7 @@ DisplayDialogControls SampleControls(int selected) {
 } // namespace
 
 TEST(DisplayDialogView, KeysEndTheDialogAndControlsComeBack) {
+    gtk_disable_setlocale(); // as the view does
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs an X display";
     struct Case {
         const char* name;
@@ -107,9 +119,10 @@ TEST(DisplayDialogView, KeysEndTheDialogAndControlsComeBack) {
         const guint timer = g_timeout_add(100, PressWhenShown, &press);
         DisplayDialogControls controls = SampleControls(c.selected);
         const DisplayDialogChoice choice = ShowDisplayDialogView(controls);
-        if (!press.found) g_source_remove(timer);
+        g_source_remove(timer);
 
         ASSERT_NE(press.found, nullptr);
+        EXPECT_FALSE(press.gaveUp) << "the key did not end the dialog";
         EXPECT_EQ(choice, c.choice);
         EXPECT_EQ(DialogWindow(), nullptr) << "the dialog window is gone";
         // About 128 × 214 dialog units of an 8-point dialog.

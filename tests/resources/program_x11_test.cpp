@@ -1,9 +1,10 @@
 // End-to-end runs of the program on the X server: it opens with the display dialog,
 // Enter accepts it and the game window opens with the size written to "setup.ini"
-// (kept as it is on the next run), Esc ends the game; Esc on the dialog cancels with
-// "Configuration cancelled". Keys are typed through XTest. Needs the built program in
-// BW_RUN_DIR and an X display.
+// (kept as it is on the next run) and carrying the built-in icon, Esc ends the game; Esc on the dialog
+// cancels with "Configuration cancelled". Keys are typed through XTest. Needs the built program in BW_RUN_DIR
+// and an X display.
 #include "platform/DisplayModes.h"
+#include "resources/WindowIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,23 @@ class ProgramTest : public ::testing::Test {
         return false;
     }
 
+    // Width and height of the icon the window shows to the desktop; 0 × 0 without one.
+    std::pair<long, long> IconSize(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::pair<long, long> size{0, 0};
+        const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+        if (XGetWindowProperty(display, window, icon, 0, 2, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            if (items == 2) size = {reinterpret_cast<long*>(data)[0], reinterpret_cast<long*>(data)[1]};
+            XFree(data);
+        }
+        return size;
+    }
+
     void TypeKey(const ScreenWindow& window, KeySym key) {
         XTestFakeMotionEvent(display, -1, window.x + window.width / 2, window.y + window.height / 2,
                              CurrentTime);
@@ -188,6 +206,9 @@ class ProgramTest : public ::testing::Test {
             EXPECT_NE(w.name, kDialogTitle) << "the dialog is gone";
         width = game->width;
         height = game->height;
+        WindowIcon icon;
+        ASSERT_TRUE(DecodeWindowIcon(icon));
+        EXPECT_EQ(IconSize(game->id), std::make_pair(long(icon.width), long(icon.height)));
 
         std::this_thread::sleep_for(1s); // a few frames
         TypeKey(*game, XK_Escape);
