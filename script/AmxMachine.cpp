@@ -1119,7 +1119,9 @@ leave:
     SAVE();
     return rc;
 suspend:
-    __attribute__((cold));
+#ifndef __clang__
+    __attribute__((cold)); // GCC places the block out of line; Clang takes no label attribute
+#endif
     // Kept apart from the other exits so that the hot handlers carry no set-up for it.
     SAVE();
     return ERR_SLEEP;
