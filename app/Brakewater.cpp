@@ -1,21 +1,27 @@
-// Brakewater.cpp — the demo application's scenes and title.
+// Brakewater.cpp — the demo application's font, scenes and title. Needs the data
+// archive, the textured font and the scenes.
 #include "app/Brakewater.h"
 
-#include "app/BasicScene.h"
-
-#include <GL/gl.h>
+#include "app/SplashScene.h"
+#include "data/DRZipFile.h"
+#include "platform/MessageBox.h"
+#include "render/GLTexturedFont.h"
+#include "scenes/GameScene.h"
+#include "scenes/IntroScene.h"
 
 namespace {
-// Clears the colour buffer each frame; stays the current scene.
-class PlaceholderScene : public BasicScene {
-  public:
-    int Update(GLApp*) override {
-        glClearColor(0.02f, 0.05f, 0.15f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return 0;
-    }
-    const char* GetHelpLine(int) override { return nullptr; }
-};
+// The overlay font: the character grid of "font.png" with its own grey as alpha.
+// Null when the archive has no such picture; throws when there is no archive.
+GLFont* LoadOverlayFont() {
+    DRZipFile archive("Brakewater!.dat");
+    DRImage* picture = archive.LoadImage("font.png");
+    if (!picture) return nullptr;
+    picture->SetAlpha(picture);
+    GLTexture* texture = new GLTexture(picture, false);
+    GLFont* font = new GLTexturedFont(16, 16, 10, texture);
+    delete picture;
+    return font;
+}
 } // namespace
 
 const char* Brakewater::GetHelpLine(int index) {
@@ -24,13 +30,22 @@ const char* Brakewater::GetHelpLine(int index) {
 }
 
 const char* Brakewater::GetTitle() {
-    return "Brakewater";
+    return "\"Brakewater!\" (Corvane III Demo)";
 }
 
 bool Brakewater::InitScene() {
+    try {
+        if (GLFont* made = LoadOverlayFont()) {
+            delete font;
+            font = made;
+        }
+    } catch (const Exception&) {
+        ShowMessageBox("Error Loading DAT File", "ERROR", MessageBoxIcon::Error);
+    }
+
     sceneManager.scenes[sceneManager.current]->Unload(this);
     sceneManager.scenes.Clear();
-    GLScene* const list[] = {new PlaceholderScene, nullptr};
+    GLScene* const list[] = {new SplashScene, new IntroScene, new GameScene, nullptr};
     sceneManager.AddScenes(list);
     sceneManager.current = 0;
     sceneManager.scenes[0]->Load(this);

@@ -1,5 +1,6 @@
-// Brakewater.h — the demo application: its title and its scenes. For now it runs a
-// single placeholder scene that clears the screen to the night-sky colour.
+// Brakewater.h — the demo application: its title, the overlay font made from the
+// data archive, the splash, intro and fly-through scenes (indices 0, 1, 2), leaving
+// the current scene, and the current scene's help lines.
 #pragma once
 
 #include "app/GLApp.h"
@@ -8,6 +9,7 @@ class Brakewater : public GLApp {
   public:
     const char* GetHelpLine(int index) override;
     const char* GetTitle() override;
+    // Font from "font.png", then the three scenes, entering the splash; always true.
     bool InitScene() override;
     void ExitScene() override;
 };
