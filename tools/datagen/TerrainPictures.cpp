@@ -25,7 +25,7 @@ struct IslandStyle {
     int landArea;  // pixels above the water level
     // Height profile: pixel values at fractions of the land area counted from the top
     // (0 is the summit, 1 the shore), ascending in height; the tree line is one of them.
-    float profile[5][2];
+    float profile[6][2];
     float ridged;     // share of sharp ridges in the relief
     float elongation; // stretch of the outline along one axis
     float angle;      // direction of that axis
@@ -37,7 +37,7 @@ const IslandStyle kIslands[3] = {
      32,
      240,
      23000,
-     {{1.0f, 32}, {0.85f, 44}, {0.55f, 92}, {0.17f, 239.5f}, {0.0f, 255}},
+     {{1.0f, 32}, {0.85f, 46}, {0.6f, 100}, {0.35f, 172}, {0.17f, 239.5f}, {0.0f, 255}},
      0.75f,
      1.45f,
      0.5f},
@@ -46,7 +46,7 @@ const IslandStyle kIslands[3] = {
      32,
      224,
      25000,
-     {{1.0f, 32}, {0.85f, 42}, {0.5f, 100}, {0.2f, 223.5f}, {0.0f, 250}},
+     {{1.0f, 32}, {0.85f, 44}, {0.6f, 96}, {0.38f, 160}, {0.2f, 223.5f}, {0.0f, 250}},
      0.3f,
      1.2f,
      -0.4f},
@@ -55,7 +55,7 @@ const IslandStyle kIslands[3] = {
      86,
      171,
      17000,
-     {{1.0f, 86}, {0.7f, 114}, {0.45f, 150}, {0.3f, 170.5f}, {0.0f, 228}},
+     {{1.0f, 86}, {0.7f, 114}, {0.5f, 140}, {0.42f, 152}, {0.3f, 170.5f}, {0.0f, 228}},
      0.1f,
      1.3f,
      1.1f},
@@ -120,10 +120,17 @@ Image SmoothIslandHeights(int index, uint64_t seed) {
         }
     // Map the relief monotonically so that the land has the wanted size and its heights
     // follow the profile: a band of beach, slopes, and the wanted area above the tree line.
+    // Soften the relief a little: sharp noise ridges would stand as sheer walls.
+    {
+        Image soft(kSide, kSide, 1);
+        soft.data = raw;
+        Blur(soft, 2.0f, false);
+        raw = soft.data;
+    }
     std::vector<float> sorted = raw;
     std::sort(sorted.begin(), sorted.end());
     std::vector<float> xs, ys;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         size_t rank = std::min(sorted.size() - 1, sorted.size() - size_t(s.profile[i][0] * s.landArea));
         xs.push_back(sorted[rank]);
         ys.push_back(s.profile[i][1]);
@@ -176,7 +183,7 @@ Image MakeIslandColours(int index, uint64_t seed) {
     const Color grassB = tropical ? Rgb(150, 170, 80) : index == 0 ? Rgb(120, 136, 70) : Rgb(140, 156, 72);
     const Color forestA = tropical ? Rgb(52, 108, 36) : index == 0 ? Rgb(28, 64, 34) : Rgb(42, 86, 30);
     const Color forestB = tropical ? Rgb(84, 132, 48) : index == 0 ? Rgb(50, 88, 46) : Rgb(70, 112, 40);
-    const Color rockA = Rgb(118, 108, 96), rockB = Rgb(138, 130, 118);
+    const Color rockA = Rgb(112, 100, 84), rockB = Rgb(140, 128, 108);
     const float sunY = 0.41f, sunZ = -0.91f;
 
     Image image(side, side, 3);
@@ -203,10 +210,16 @@ Image MakeIslandColours(int index, uint64_t seed) {
             // Forest where trees grow, its canopy a mottle of crowns.
             float crowns = Fbm2(u * 90, v * 90, kNoPeriod, 2, ns + 3);
             Color forest = Mix(forestA, forestB, Smoothstep(-0.5f, 0.7f, crowns + 0.4f * coarse));
+            // Woods thin out down the slopes below the tree line.
             float fEdge = treeLine - level - 0.35f;
-            c = Mix(c, forest, Smoothstep(fEdge - 0.6f, fEdge, e + 0.25f * fine));
+            float woods = Smoothstep(fEdge - 0.6f, fEdge, e + 0.25f * fine);
+            float copses = 0.8f * Smoothstep(fEdge - 5.0f, fEdge - 1.0f, e + 2.5f * coarse) *
+                           Smoothstep(-0.1f, 0.35f, crowns + 0.3f * coarse) *
+                           Smoothstep(sandTop + 0.4f, sandTop + 1.2f, e); // never on the beach
+            woods = std::max(woods, copses);
+            c = Mix(c, forest, woods);
             // Bare rock on steep slopes.
-            float rockAmount = Smoothstep(0.75f, 1.2f, slope + 0.25f * coarse);
+            float rockAmount = Smoothstep(1.0f, 1.5f, slope + 0.3f * coarse);
             Color rock = Mix(rockA, rockB, Smoothstep(-0.7f, 0.7f, fine + 0.6f * coarse));
             c = Mix(c, rock, rockAmount * Smoothstep(0.5f, 1.5f, e));
             // Light: flat ground keeps its colour, slopes facing the sun brighten.

@@ -3,11 +3,13 @@
 //   bw_datagen --archive <file.dat> [--sheet <sheet.png>] [--threads <n>]
 //   bw_datagen --resources <folder>     (dialog.png and icon.png)
 //   bw_datagen --loose <folder>         (every entry as a file, for review)
+//   bw_datagen --preview <folder>       (the world seen from a few places, for review)
 // Files whose bytes would not change are left untouched, so their dependants do not rebuild.
 #include "tools/datagen/Codec.h"
 #include "tools/datagen/ContactSheet.h"
 #include "tools/datagen/Entries.h"
 #include "tools/datagen/Pictures.h"
+#include "tools/datagen/Preview.h"
 #include "tools/datagen/ZipWriter.h"
 
 #include <algorithm>
@@ -44,8 +46,10 @@ bool WriteIfChanged(const std::string& path, const std::vector<uint8_t>& bytes) 
     return !ec;
 }
 
+int threadCount = int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+
 int Threads() {
-    return int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    return threadCount;
 }
 
 int WriteArchive(const std::string& path, const std::string& sheetPath) {
@@ -105,10 +109,19 @@ int WriteLoose(const std::string& folder) {
     return WriteResources(folder);
 }
 
+int WritePreview(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (int view = 0; view < 3; ++view)
+        if (!WriteIfChanged(folder + "/preview" + std::to_string(view) + ".png",
+                            EncodePng(RenderPreview(view, kSeed))))
+            return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string archive, sheet, resources, loose;
+    std::string archive, sheet, resources, loose, preview;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--archive"))
             archive = argv[i + 1];
@@ -118,11 +131,16 @@ int main(int argc, char** argv) {
             resources = argv[i + 1];
         else if (!std::strcmp(argv[i], "--loose"))
             loose = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--preview"))
+            preview = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--threads"))
+            threadCount = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (archive.empty() && resources.empty() && loose.empty()) {
+    if (archive.empty() && resources.empty() && loose.empty() && preview.empty()) {
         std::fprintf(
             stderr,
-            "usage: bw_datagen --archive <file> [--sheet <png>] | --resources <dir> | --loose <dir>\n");
+            "usage: bw_datagen --archive <file> [--sheet <png>] [--threads <n>] | --resources <dir> | "
+            "--loose <dir> | --preview <dir>\n");
         return 2;
     }
     try {
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
         if (!resources.empty()) rc |= WriteResources(resources);
         if (!archive.empty()) rc |= WriteArchive(archive, sheet);
         if (!loose.empty()) rc |= WriteLoose(loose);
+        if (!preview.empty()) rc |= WritePreview(preview);
         return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bw_datagen: %s\n", e.what());
