@@ -1,0 +1,120 @@
+// splash_x11_test.cpp — the program end to end on a private X server: the display
+// dialog is accepted, the window opens at the splash with its picture centred and the
+// menu drawn, key 2 leaves for the fly-through, and the console (F3) compiles and runs
+// a script with its output in the panel. Screenshots are saved beside the test
+// program (splash-x11.png, console-x11.png). Needs the built program and archive in
+// BW_RUN_DIR, Xvfb, xdotool and ImageMagick.
+#include "data/DRZipFile.h"
+#include "support/ProgramDriver.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+constexpr const char* kDialogTitle = "Select Display Settings";
+constexpr const char* kTitle = "\"Brakewater!\" (Corvane III Demo)";
+
+bool Dark(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 24;
+}
+
+// Pixels in the rectangle (top-left x, y, size w × h) whose channels are all above `level`.
+int BrightPixels(const Screenshot& shot, int x, int y, int w, int h, int level) {
+    int n = 0;
+    for (int j = y; j < y + h && j < shot.height; ++j)
+        for (int i = x; i < x + w && i < shot.width; ++i)
+            if (j >= 0 && i >= 0) {
+                const unsigned char* p = shot.At(i, j);
+                n += p[0] > level && p[1] > level;
+            }
+    return n;
+}
+} // namespace
+
+TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScript) {
+    XServer server;
+    ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
+    const char* runDir = std::getenv("BW_RUN_DIR");
+    ASSERT_NE(runDir, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(runDir) / "brakewater"))
+        << "build the program first";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(runDir) / "Brakewater!.dat"))
+        << "build the archive";
+
+    ProgramRun run(runDir);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !run.Window(kDialogTitle).empty() || !run.Window(kTitle).empty(); }, 60s))
+        << "no window";
+    if (const std::string dialog = run.Window(kDialogTitle); !dialog.empty()) TypeKeys(dialog, "Return");
+    std::string window;
+    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 60s))
+        << "no program window";
+
+    // The picture in the middle of the window.
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shot = TakeScreenshot(window);
+            return shot.Valid() && !Dark(shot.At(shot.width / 2, shot.height / 2));
+        },
+        30s))
+        << "no picture in the middle";
+    shot = TakeScreenshot(window, "splash-x11.png");
+    ASSERT_TRUE(shot.Valid());
+    const int w = shot.width, h = shot.height;
+    // Pixel for pixel: the archive's picture, its first row at the bottom, centred.
+    DRZipFile archive((std::string(runDir) + "/Brakewater!.dat").c_str());
+    std::unique_ptr<DRImage> picture(archive.LoadImage("loading.jpg"));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->BytesPerPixel(), 3);
+    const int iw = picture->width, ih = picture->height;
+    ASSERT_LE(iw, w);
+    ASSERT_LE(ih, h);
+    const int x0 = w / 2 - iw / 2, y0 = h / 2 - ih / 2; // top-left in the screenshot
+    int differing = 0;
+    for (int r = 0; r < ih; ++r)
+        for (int c = 0; c < iw; ++c) {
+            const unsigned char* want = picture->pixels + (size_t(r) * size_t(iw) + size_t(c)) * 3;
+            const unsigned char* got = shot.At(x0 + c, y0 + ih - 1 - r);
+            differing += std::abs(want[0] - got[0]) > 2 || std::abs(want[1] - got[1]) > 2 ||
+                         std::abs(want[2] - got[2]) > 2;
+        }
+    EXPECT_LT(differing, iw * ih / 100) << iw << " × " << ih << " at " << x0 << ", " << y0;
+    // The menu: two lines of white text from 40 pixels above the bottom edge.
+    EXPECT_GT(BrightPixels(shot, 8, h - 72, 220, 32, 200), 80);
+
+    // Key 2: the fly-through, which for now clears the window.
+    TypeKeys(window, "2");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const Screenshot now = TakeScreenshot(window);
+            return now.Valid() && Dark(now.At(now.width / 2, now.height / 2));
+        },
+        30s))
+        << "the scene did not switch";
+
+    // The console: compile and run the example script; its output lands in the panel.
+    TypeKeys(window, "F3");
+    TypeText(window, "c hello");
+    TypeKeys(window, "Return");
+    TypeText(window, "r hello");
+    TypeKeys(window, "Return");
+    std::this_thread::sleep_for(3s);
+    const Screenshot console = TakeScreenshot(window, "console-x11.png");
+    ASSERT_TRUE(console.Valid());
+    // The panel's blue (0, 0, 0.2 over black) at its right edge, where no text reaches.
+    const unsigned char* panel = console.At(console.width - 12, console.height / 2);
+    EXPECT_EQ(panel[0], 0);
+    EXPECT_NEAR(panel[2], 51, 2);
+    // Text in the panel's lines.
+    EXPECT_GT(BrightPixels(console, console.width - 620, console.height - 504, 600, 480, 200), 200);
+
+    TypeKeys(window, "Escape");
+    EXPECT_EQ(run.Wait(60s), 0);
+}

@@ -1,0 +1,79 @@
+// ProgramDriver.h — drives the built program end to end on X: a private Xvfb server,
+// the program started in a working folder of its own (the run folder linked in),
+// its windows found by title with xdotool, keys typed with xdotool, and screenshots
+// taken with ImageMagick. Needs Xvfb, xdotool and ImageMagick on the machine.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Output of a shell command, trailing line ends and spaces removed.
+std::string CommandOutput(const std::string& command);
+
+// Polls `done` every 100 ms until it holds or the limit passes.
+template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds limit);
+
+// A private X server whose display goes into this process's environment.
+class XServer {
+  public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    // True once the server answers.
+    bool Ready();
+    pid_t pid = -1;
+    int numberPipe = -1;
+    std::string display;
+};
+
+// The program running in a scratch folder that links everything of the run folder
+// except the program and "setup.ini".
+class ProgramRun {
+  public:
+    explicit ProgramRun(const std::filesystem::path& runDir);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Visible window ids of the program with the given title, or with any other title.
+    std::string Window(const std::string& title);
+    std::string WindowOtherThan(const std::string& title);
+    // The exit code, or -1 while it still runs after the limit.
+    int Wait(std::chrono::seconds limit);
+
+    std::filesystem::path folder;
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+// Focuses the window and types xdotool key names ("Return", "F3", "2").
+void TypeKeys(const std::string& window, const std::string& keys);
+// Types text as characters.
+void TypeText(const std::string& window, const std::string& text);
+
+// A window's picture: RGB rows top first.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    bool Valid() const { return width > 0 && height > 0 && rgb.size() == size_t(width) * size_t(height) * 3; }
+    const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+// Takes the window's picture, saving a PNG copy at `savePath` when it is not empty.
+Screenshot TakeScreenshot(const std::string& window, const std::string& savePath = "");
+
+template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        struct timespec pause {
+            0, 100000000
+        };
+        nanosleep(&pause, nullptr);
+    }
+    return done();
+}
