@@ -27,6 +27,8 @@ namespace {
     X(INDEX_S_ADDR, OP_LOAD_S_PRI, OP_BOUNDS, OP_CONST_ALT, OP_IDXADDR)                                      \
     X(INDEX_S_LOAD, OP_LOAD_S_PRI, OP_BOUNDS, OP_CONST_ALT, OP_LIDX)                                         \
     X(ADD_S_S, OP_LOAD_S_PRI, OP_MOVE_ALT, OP_LOAD_S_PRI, OP_ADD)                                            \
+    X(MOD_C, OP_MOVE_ALT, OP_CONST_PRI, OP_SDIV_ALT, OP_MOVE_PRI)                                            \
+    X(DIV_C, OP_MOVE_ALT, OP_CONST_PRI, OP_SDIV_ALT)                                                         \
     X(STORE_C_I, OP_MOVE_ALT, OP_CONST_PRI, OP_STOR_I)                                                       \
     X(STORE_ZERO_I, OP_MOVE_ALT, OP_ZERO_PRI, OP_STOR_I)                                                     \
     X(LOAD_S_PRI_PUSH_PRI, OP_LOAD_S_PRI, OP_PUSH_PRI)                                                       \
@@ -1005,6 +1007,15 @@ fop_ADD_S_S:
     READ(frm + ucell(OPERAND(4)), pri);
     pri = cell(ucell(pri) + ucell(alt));
     NEXT(6);
+fop_MOD_C:
+    FUSED_GUARD(op_MOVE_ALT, 4);
+    DIVIDE(pri, OPERAND(2));
+    pri = alt;
+    NEXT(5);
+fop_DIV_C:
+    FUSED_GUARD(op_MOVE_ALT, 3);
+    DIVIDE(pri, OPERAND(2));
+    NEXT(4);
 fop_STORE_C_I:
     FUSED_GUARD(op_MOVE_ALT, 3);
     alt = pri;

@@ -75,6 +75,15 @@ TEST(Machine, ArithmeticFollowsTheLanguage) {
     auto rem = Main(
         [](AmxAssembler& a) { a.Op(OP_CONST_PRI, {-7}).Op(OP_CONST_ALT, {2}).Op(OP_SDIV).Op(OP_MOVE_PRI); });
     EXPECT_EQ(Result(rem), 1);
+    // Division and remainder by a constant, as the compiler writes them (fused on load).
+    auto byConstant = [](bool remainder) {
+        return Main([=](AmxAssembler& a) {
+            a.Op(OP_CONST_PRI, {-7}).Op(OP_MOVE_ALT).Op(OP_CONST_PRI, {2}).Op(OP_SDIV_ALT);
+            if (remainder) a.Op(OP_MOVE_PRI);
+        });
+    };
+    EXPECT_EQ(Result(byConstant(false)), -4);
+    EXPECT_EQ(Result(byConstant(true)), 1);
 }
 
 TEST(Machine, CallsLocalsArraysAndSwitch) {
