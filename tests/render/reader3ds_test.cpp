@@ -5,6 +5,7 @@
 // and the zip fixtures.
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
+#include "render/GLCamera.h"
 #include "render/GLMesh.h"
 #include "render/GLObjects.h"
 
@@ -151,6 +152,48 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     EXPECT_EQ(archive.LoadModel("none.3ds", 0), nullptr);
     std::unique_ptr<DRImage> picture(archive.LoadImage("deck.png"));
     EXPECT_NE(picture, nullptr);
+}
+
+// A textured quad from an archive drawn as the world draws a model: the file's texture
+// coordinates and picture reach the screen.
+TEST_F(Reader3DSTest, LoadedModelDrawsWithItsTexture) {
+    TempDir dir;
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x < 4 ? 255 : 0), uint8_t(x < 4 ? 0 : 255), 0});
+    const std::string quad = Object("Q", Vertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}) +
+                                             TexCoords({{0, 1}, {1, 1}, {1, 0}, {0, 0}}) +
+                                             Faces({{0, 1, 2}, {0, 2, 3}}, FaceMaterial("q", 2)));
+    ASSERT_TRUE(WriteZip(
+        dir.Path("data.zip"),
+        {{"quad.3ds", Model(quad + Material("q", Colour(0xA020, 255, 255, 255) + TextureMap("rg.png")))},
+         {"rg.png", EncodePng(PngPicture(8, 8, 2, 8, rgb))}}));
+    DRZipFile archive(dir.Path("data.zip").c_str());
+    std::unique_ptr<GLObjects> model(archive.LoadModel("quad.3ds", 0));
+    ASSERT_NE(model, nullptr);
+    model->active = true;
+
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5, 1.5, -1.5, 1.5, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glColor3f(1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLCamera camera;
+    model->Draw(camera);
+    const std::vector<unsigned char> pixels = ReadColour(64, 64);
+    const unsigned char* left = &pixels[(32 * 64 + 16) * 3];
+    const unsigned char* right = &pixels[(32 * 64 + 48) * 3];
+    EXPECT_GT(left[0], 200);
+    EXPECT_LT(left[1], 40);
+    EXPECT_GT(right[1], 200);
+    EXPECT_LT(right[0], 40);
 }
 
 TEST_F(Reader3DSTest, BrokenTexturePictureAbortsTheLoadWithoutLeaks) {
