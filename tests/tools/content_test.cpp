@@ -285,6 +285,36 @@ TEST(Content, SeaFramesTileAndLoop) {
     EXPECT_LE(step(*frames[15], *frames[0]), largest * 1.1);
 }
 
+TEST(Content, GlowsAndSpritesFadeToBlackAtEveryTileEdge) {
+    // Drawn additively or with their grey as alpha: a lit edge would show the quad.
+    struct Case {
+        const char* name;
+        int tile;
+        int tolerance; // JPEG ringing
+    };
+    const Case cases[] = {{"light.jpg", 256, 6},
+                          {"lensflares.png", 128, 0},
+                          {"stars.jpg", 128, 6},
+                          {"fire.png", 128, 0},
+                          {"smoke.png", 128, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<DRImage> image = Load(c.name);
+        ASSERT_TRUE(image) << c.name;
+        int brightest = 0, centre = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                int tx = x % c.tile, ty = y % c.tile;
+                bool edge = tx == 0 || ty == 0 || tx == c.tile - 1 || ty == c.tile - 1;
+                for (int ch = 0; ch < image->BytesPerPixel(); ++ch) {
+                    if (edge) brightest = std::max(brightest, At(*image, x, y, ch));
+                    if (tx == c.tile / 2 && ty == c.tile / 2) centre = std::max(centre, At(*image, x, y, ch));
+                }
+            }
+        EXPECT_LE(brightest, c.tolerance) << c.name;
+        EXPECT_GT(centre, 60) << c.name << " has something in the middle of a tile";
+    }
+}
+
 TEST(Content, DetailAveragesMidGrey) {
     std::unique_ptr<DRImage> d = Load("detail.jpg");
     ASSERT_TRUE(d);
