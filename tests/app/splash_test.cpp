@@ -37,7 +37,9 @@ class InFolder {
         EXPECT_EQ(chdir(dir.path.c_str()), 0);
     }
     ~InFolder() {
-        if (!previous.empty()) EXPECT_EQ(chdir(previous.c_str()), 0);
+        if (!previous.empty()) {
+            EXPECT_EQ(chdir(previous.c_str()), 0);
+        }
     }
     void Archive(const std::vector<ZipEntry>& entries) {
         ASSERT_TRUE(WriteZip(dir.Path("Brakewater!.dat"), entries));
@@ -86,18 +88,18 @@ TEST(Splash, KeysChooseTheNextScene) {
     SplashScene::ResetStartTime();
     EXPECT_EQ(Frame(splash, app, 0.0f), 0);
 
-    app.keys['2'] = true;
+    app.keys[int('2')] = true;
     EXPECT_EQ(Frame(splash, app, 1.0f), 2);
-    EXPECT_FALSE(app.keys['2']);
+    EXPECT_FALSE(app.keys[int('2')]);
 
-    app.keys['1'] = app.keys['2'] = true; // both: the intro, and 2 stays held
+    app.keys[int('1')] = app.keys[int('2')] = true; // both: the intro, and 2 stays held
     EXPECT_EQ(Frame(splash, app, 2.0f), 1);
-    EXPECT_FALSE(app.keys['1']);
-    EXPECT_TRUE(app.keys['2']);
+    EXPECT_FALSE(app.keys[int('1')]);
+    EXPECT_TRUE(app.keys[int('2')]);
 
     // A 2 in the frame the time runs out still leads to the intro.
     EXPECT_EQ(Frame(splash, app, 10.5f), 1);
-    EXPECT_TRUE(app.keys['2']);
+    EXPECT_TRUE(app.keys[int('2')]);
 
     EXPECT_STREQ(splash.GetHelpLine(0), "[2] Start Fly-Through");
     EXPECT_STREQ(splash.GetHelpLine(1), "[1] Start Intro");
@@ -237,7 +239,7 @@ TEST_F(ApplicationTest, StartsAtTheSplashWithTheFontFromTheArchive) {
     EXPECT_LT(centre[0], 40);
     EXPECT_EQ(outside[2], 0);
 
-    app.keys['2'] = true;
+    app.keys[int('2')] = true;
     app.DrawScene();
     EXPECT_EQ(app.sceneManager.current, 2);
     EXPECT_EQ(app.helpMode, 1);
@@ -273,7 +275,7 @@ TEST_F(ApplicationTest, ArchiveWithoutFontPictureGivesTheFallbackFontQuietly) {
     EXPECT_FALSE(app.font->IsTextured());
 
     // The full-screen switch's rebuild starts again at the splash with new scenes.
-    app.keys['2'] = true;
+    app.keys[int('2')] = true;
     totalTime = 0.0f;
     app.DrawScene();
     EXPECT_EQ(app.sceneManager.current, 2);

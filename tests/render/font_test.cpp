@@ -158,7 +158,8 @@ TEST(Font, TextLinesShareTheirOutlineFont) {
     auto* empty = new GLText("", font, nullptr);
     EXPECT_EQ(empty->radius, 0.0f);
     auto* line = new GLText("AV", font, nullptr);
-    EXPECT_FLOAT_EQ(line->radius, (font->glyphMetrics['A'].cellIncX + font->glyphMetrics['V'].cellIncX) / 2);
+    EXPECT_FLOAT_EQ(line->radius,
+                    (font->glyphMetrics[int('A')].cellIncX + font->glyphMetrics[int('V')].cellIncX) / 2);
     EXPECT_GT(line->radius, 0.5f);
     EXPECT_EQ(font->refCount, 2);
     delete empty;
