@@ -5,6 +5,7 @@
 // increments equal to FreeType's advances.
 #include "render/FontMatcher.h"
 #include "render/GLBitmapFont.h"
+#include "render/GLCamera.h"
 #include "render/GLText.h"
 #include "render/GLTexturedFont.h"
 #include "support/GLTestContext.h"
@@ -254,3 +255,48 @@ TEST_P(OutlineGlyph, IsClosedFacesTheViewerAndKeepsItsHolesOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, OutlineGlyph, ::testing::Values('O', 'B', 'g'));
+
+TEST(Font, TextLineIsDrawnCentredOnItsOriginAndRestoresState) {
+    constexpr int kSize = 64;
+    GLTestContext context(kSize, kSize);
+    ASSERT_TRUE(context.Valid()) << context.Error();
+    auto* font = new GLOutlineFont(nullptr, "Courier New", 24, 0, 0.2f, 700, false);
+    auto* material = new GLMaterial;
+    material->emission = GLColor(1, 1, 1, 1); // lit or not, the letters come out white
+    GLText line("II", font, material);
+    GLText empty("", font, nullptr);
+    GLCamera camera;
+
+    auto litColumns = [&](GLText& text) {
+        Ortho(kSize, kSize);
+        glTranslatef(kSize / 2.0f, 16, 0);
+        glScalef(20, 20, 20);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_CULL_FACE);
+        text.Draw(camera);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        GLint front = 0;
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        EXPECT_EQ(front, GL_CCW);
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<int> columns;
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y)
+                if (pixels[size_t(y * kSize + x) * 4] > 128) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    EXPECT_TRUE(litColumns(empty).empty());
+    const std::vector<int> columns = litColumns(line);
+    ASSERT_FALSE(columns.empty());
+    // Two monospaced cells of 0.6 em, centred: 12 pixels each side of the middle.
+    EXPECT_NEAR(line.radius, 0.6f, 0.01f);
+    EXPECT_NEAR((columns.front() + columns.back()) / 2.0, kSize / 2.0, 1.5);
+}
