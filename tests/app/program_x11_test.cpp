@@ -50,11 +50,18 @@ std::vector<std::pair<std::string, std::string>> Windows(pid_t pid) {
     return windows;
 }
 
-// The program's own window (not the settings dialog); empty while there is none.
+// The program's own window (not the settings dialog, not a message box); empty while
+// there is none.
 std::string GameWindow(pid_t pid) {
     for (const auto& [id, title] : Windows(pid))
-        if (title != kDialogTitle) return id;
+        if (title != kDialogTitle && title != "ERROR") return id;
     return "";
+}
+
+bool ErrorBoxShown(pid_t pid) {
+    for (const auto& [id, title] : Windows(pid))
+        if (title == "ERROR") return true;
+    return false;
 }
 
 std::string DialogWindow(pid_t pid) {
@@ -191,10 +198,14 @@ TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
     if (const std::string dialog = DialogWindow(run.pid); !dialog.empty()) Keys(dialog, "Return");
 
     std::string first;
-    ASSERT_TRUE(WaitFor([&] { return !(first = GameWindow(run.pid)).empty(); }, 60s)) << "no program window";
+    ASSERT_TRUE(
+        WaitFor([&] { return !(first = GameWindow(run.pid)).empty() || ErrorBoxShown(run.pid); }, 60s))
+        << "no program window";
+    ASSERT_FALSE(ErrorBoxShown(run.pid)) << "the program reported an error (is the data archive built?)";
     EXPECT_TRUE(WaitFor([&] { return Drawn(first); }, 30s)) << Brightness(first);
 
-    Keys(first, "F11");
+    // The main loop acts on F11 while it is held, so hold it a moment, as a hand would.
+    Keys(first, "keydown F11 sleep 0.3 keyup F11");
     std::string second;
     ASSERT_TRUE(WaitFor(
         [&] {
