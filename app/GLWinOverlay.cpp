@@ -28,9 +28,16 @@ float fpsLastUpdate = 0.0f;
 bool fpsLastUpdateSet = false;
 char fpsText[16] = "";
 
+// Control characters (a script may print them into the console) have no glyph, and
+// with the textured font, whose lists start at code 32, they would name display lists
+// outside its block; they are drawn as blanks.
 void DrawText(GLFont* font, float x, float y, const char* text) {
+    char shown[256];
+    size_t n = 0;
+    for (; text[n] && n < sizeof shown; ++n)
+        shown[n] = static_cast<unsigned char>(text[n]) < 32 ? ' ' : text[n];
     font->SetPosition(x, y, 0.0f);
-    glCallLists(GLsizei(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    glCallLists(GLsizei(n), GL_UNSIGNED_BYTE, shown);
 }
 } // namespace
 

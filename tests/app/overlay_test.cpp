@@ -175,6 +175,15 @@ TEST_F(OverlayTest, ConsolePanelOfAn800PixelWindow) {
     EXPECT_NE(overlay.texts[28].text.find("panel line"), std::string::npos) << overlay.texts[28].text;
 }
 
+TEST_F(OverlayTest, ControlCharactersInConsoleLinesAreDrawnAsBlanks) {
+    console->PutString("bell\x07" "and\x01" "more\n");
+    app.showConsole = true;
+    const Overlay overlay = Draw();
+    bool found = false;
+    for (const Text& t : overlay.texts) found = found || t.text == "bell and more";
+    EXPECT_TRUE(found);
+}
+
 TEST_F(OverlayTest, FrameRateAppearsAfterTwoSecondsAtSteadySixty) {
     app.showFps = true;
     for (int frame = 0; frame <= 120; ++frame) {
