@@ -274,7 +274,10 @@ int GLWin::MainLoop() {
             DeliverMessage(message);
             continue;
         }
-        if (!active) continue;
+        if (!active) {
+            WaitForSystemEvent(10); // minimised: keep polling, without spinning
+            continue;
+        }
         if (keys[kKeyF11]) {
             keys[kKeyF11] = false;
             Destroy();

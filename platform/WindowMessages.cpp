@@ -3,6 +3,7 @@
 
 #include "platform/WindowInternal.h"
 
+#include <SDL.h>
 #include <deque>
 
 namespace {
@@ -23,6 +24,10 @@ bool TakeMessage(Message& out) {
 bool MessageWaiting() {
     if (Queue().empty()) GatherSystemEvents();
     return !Queue().empty();
+}
+
+void WaitForSystemEvent(int milliseconds) {
+    if (Queue().empty() && SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void PostWindowMessage(PlatformWindow* window, WindowMessage id, WParam wParam, LParam lParam) {

@@ -62,6 +62,9 @@ constexpr LParam PackWords(int low, int high) {
 bool TakeMessage(Message& out);
 // True when a message is waiting (gathers pending events too).
 bool MessageWaiting();
+// Sleeps until the system has an event or the time runs out, so that a loop with
+// nothing to draw (a minimised window) does not spin the processor.
+void WaitForSystemEvent(int milliseconds);
 void PostWindowMessage(PlatformWindow* window, WindowMessage id, WParam wParam, LParam lParam);
 void PostQuit(int exitCode);
 // Hands a message to its window's procedure. Quit and messages for windows that are
