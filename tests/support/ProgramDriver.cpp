@@ -64,7 +64,8 @@ ProgramRun::ProgramRun(const std::filesystem::path& runDir) {
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(runDir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "setup.ini" && name != "brakewater")
+        // Compiled scripts stay out too, so a run compiles and writes its own.
+        if (name != "setup.ini" && name != "brakewater" && entry.path().extension() != ".amx")
             std::filesystem::create_symlink(entry.path(), folder / name);
     }
     const std::filesystem::path program = runDir / "brakewater";

@@ -31,7 +31,7 @@ class XServer {
 };
 
 // The program running in a scratch folder that links everything of the run folder
-// except the program and "setup.ini".
+// except the program, "setup.ini" and compiled scripts.
 class ProgramRun {
   public:
     explicit ProgramRun(const std::filesystem::path& runDir);
