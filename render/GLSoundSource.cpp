@@ -5,6 +5,8 @@
 #include "platform/FrameClock.h"
 #include "render/GLObject.h"
 
+#include <cmath>
+
 GLSoundSource::GLSoundSource(FM3DSample* sample, GLObject* object)
     : sound(new FM3DSound(-1, sample)), object(object) {}
 
@@ -20,7 +22,11 @@ void GLSoundSource::UpdatePosition() {
     // The frame position as stored: relative to the object's parent. The sound system
     // is left-handed, so z is negated.
     const M3Vector p(object->m[12], object->m[13], -object->m[14]);
-    const M3Vector velocity = (p - lastPosition) * frameRate;
+    // Measuring from the origin on the first update, or over a frame of no duration
+    // (infinite rate), would give the Doppler effect an infinite or NaN speed.
+    M3Vector velocity;
+    if (placed && std::isfinite(frameRate)) velocity = (p - lastPosition) * frameRate;
     lastPosition = p;
+    placed = true;
     GetSoundDevice().SetChannel3DAttributes(sound->channel, p, velocity);
 }

@@ -15,6 +15,7 @@ class GLSoundSource : public DSSortableObject {
     FM3DSound* sound;      // owned; starts waiting (channel −1) so the world starts it
     GLObject* object;      // followed, not owned; must outlive the source
     M3Vector lastPosition; // last position handed over, in the sound system's coordinates
+    bool placed = false;   // lastPosition holds a real position (after the first update)
 
     // The sample stays the caller's; the source is handed to the world, which deletes it.
     GLSoundSource(FM3DSample* sample, GLObject* object);
@@ -24,6 +25,7 @@ class GLSoundSource : public DSSortableObject {
 
     // The object's whole-number distance scaled by the sample's priority scale.
     float GetSortKey() override;
-    // Hands the object's position and velocity to the sound's channel.
+    // Hands the object's position and velocity to the sound's channel. The first update
+    // and a frame without a measurable duration report no velocity.
     void UpdatePosition();
 };

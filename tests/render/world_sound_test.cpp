@@ -53,15 +53,41 @@ TEST(SoundSource, ReportsPositionAndVelocityLeftHanded) {
     GLSoundSource source(&sample, &object);
     source.sound->channel = 5;
     device.Take();
-    source.UpdatePosition(); // the first update measures from the origin
+    source.UpdatePosition(); // the first update has nothing to measure from
     object.Move({0, 0, 1});  // one unit along +z in one frame at 50 frames a second
     source.UpdatePosition();
     const std::vector<std::string> expected = {
-        "SetChannel3DAttributes(5, (10, 2, -30), (500, 100, -1500))",
+        "SetChannel3DAttributes(5, (10, 2, -30), (0, 0, 0))",
         "SetChannel3DAttributes(5, (10, 2, -31), (0, 0, -50))",
     };
     EXPECT_EQ(device.Take(), expected);
     source.sound->channel = -1; // nothing to stop at destruction
+}
+
+// The program's first frame has no duration, so its rate is infinite: neither that
+// frame nor a standing object may hand the sound system an infinite or NaN velocity.
+TEST(SoundSource, FrameWithoutDurationGivesNoVelocity) {
+    RecordingSoundDevice device;
+    FM3DSample sample(4, "RIFF");
+    Thing object;
+    object.SetPosition({10, 2, 30});
+    GLSoundSource source(&sample, &object);
+    source.sound->channel = 5;
+    device.Take();
+    const float rate = frameRate;
+    frameRate = 1.0f / 0.0f;
+    source.UpdatePosition(); // first update, infinite rate
+    object.Move({0, 0, 1});
+    source.UpdatePosition(); // moved, infinite rate
+    source.UpdatePosition(); // standing, infinite rate: 0 × ∞ would be NaN
+    frameRate = rate;
+    const std::vector<std::string> expected = {
+        "SetChannel3DAttributes(5, (10, 2, -30), (0, 0, 0))",
+        "SetChannel3DAttributes(5, (10, 2, -31), (0, 0, 0))",
+        "SetChannel3DAttributes(5, (10, 2, -31), (0, 0, 0))",
+    };
+    EXPECT_EQ(device.Take(), expected);
+    source.sound->channel = -1;
 }
 
 class WorldSoundTest : public ::testing::Test {
@@ -97,17 +123,17 @@ TEST_F(WorldSoundTest, NearestSourcesGetTheHighestPriorities) {
     Add(c, middle);
     device.Take();
 
-    world.Draw(&camera); // all waiting: started nearest first, each with its priority
+    world.Draw(&camera); // all waiting: started nearest first, each with its priority, at rest
     std::vector<std::string> expected = {
         "SetSampleDefaults(2, -1, -1, -1, 2)",
         "PlaySound(-1, 2)",
-        "SetChannel3DAttributes(0, (0, 0, -10), (0, 0, -500))",
+        "SetChannel3DAttributes(0, (0, 0, -10), (0, 0, 0))",
         "SetSampleDefaults(3, -1, -1, -1, 1)",
         "PlaySound(-1, 3)",
-        "SetChannel3DAttributes(1, (0, 0, -30), (0, 0, -1500))",
+        "SetChannel3DAttributes(1, (0, 0, -30), (0, 0, 0))",
         "SetSampleDefaults(1, -1, -1, -1, 0)",
         "PlaySound(-1, 1)",
-        "SetChannel3DAttributes(2, (0, 0, -50), (0, 0, -2500))",
+        "SetChannel3DAttributes(2, (0, 0, -50), (0, 0, 0))",
     };
     std::vector<std::string> calls = Effects(device);
     calls.pop_back(); // the listener, placed by the camera after the sounds
@@ -168,7 +194,7 @@ TEST_F(WorldSoundTest, FailedStartStaysWaitingAndIsTriedNextFrame) {
     std::vector<std::string> calls = Effects(device);
     calls.pop_back();
     const std::vector<std::string> expected = {"SetSampleDefaults(1, -1, -1, -1, 0)", "PlaySound(-1, 1)",
-                                               "SetChannel3DAttributes(0, (0, 0, -10), (0, 0, -500))"};
+                                               "SetChannel3DAttributes(0, (0, 0, -10), (0, 0, 0))"};
     EXPECT_EQ(calls, expected);
 }
 
