@@ -6,6 +6,8 @@
 
 class IntroScene : public BasicScene {
   public:
+    int phase = 0; // the step of the sequence
+
     int Update(GLApp* app) override;
     const char* GetHelpLine(int) override { return nullptr; }
 };
