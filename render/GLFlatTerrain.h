@@ -1,7 +1,7 @@
 // GLFlatTerrain.h — the sea: a flat textured square at height 0 that follows the
-// camera. When reflective it is blended over the mirrored image of the world, which
-// the world draws first. This is what the world needs of it: the two flags and Draw.
-// Needs OpenGL and GLMaterial (reference counted).
+// camera, so that it never ends, with a texture that stays fixed in the world. When
+// reflective it is blended over the mirrored image of the world, which the world
+// draws first. Needs OpenGL and GLMaterial (reference counted).
 #pragma once
 
 #include "render/GLMaterial.h"
@@ -19,15 +19,18 @@ class GLFlatTerrain {
     float size = 0.0f;              // edge length of the square
     int repeat = 0;                 // texture repeats along one edge
 
+    // A grid of 32 × 32 cells over a square of the given edge, the material's texture
+    // repeated `repeat` times along an edge. Takes a reference on the material (a
+    // default one when null). Needs a current OpenGL context.
+    GLFlatTerrain(GLMaterial* material, float size, int repeat);
     // An empty plane without grid or material: it draws nothing.
     GLFlatTerrain() = default;
     GLFlatTerrain(const GLFlatTerrain&) = delete;
     GLFlatTerrain& operator=(const GLFlatTerrain&) = delete;
     // Virtual, so that the world may delete any kind of water it was given.
-    virtual ~GLFlatTerrain() {
-        if (list) glDeleteLists(list, 1);
-        if (material) material->Release();
-    }
+    virtual ~GLFlatTerrain();
 
-    virtual void Draw(GLCamera& camera) { (void)camera; }
+    // The square under the camera, blended over the mirrored image when reflective,
+    // and a wall along its border up to the camera's height.
+    virtual void Draw(GLCamera& camera);
 };

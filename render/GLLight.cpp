@@ -1,4 +1,5 @@
-// GLLight.cpp — light unit set-up and placement. Needs a current OpenGL context.
+// GLLight.cpp — light unit set-up and placement, and the halo: an additive sprite
+// turned to the viewer. Needs a current OpenGL context.
 #include "render/GLLight.h"
 
 #include "render/GLTexture.h"
@@ -41,4 +42,47 @@ void GLLight::Place(int index) {
     glPopMatrix();
 }
 
-void GLLight::Draw(GLCamera&) {}
+void GLLight::BeginHalo(float modelview[16]) {
+    glPushMatrix();
+    ApplyFrame();
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const float* M = modelview;
+    // The view's right and up directions in the light's own coordinates.
+    const M3Vector R = M3Vector(M[0], M[4], M[8]) * haloSize;
+    const M3Vector U = M3Vector(M[1], M[5], M[9]) * haloSize;
+
+    glPushAttrib(GL_FOG_BIT);
+    glDisable(GL_FOG);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE); // light adds up; black in the picture adds nothing
+    glColor4fv(colour);
+    if (haloTexture) haloTexture->Bind();
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-R.x - U.x, -R.y - U.y, -R.z - U.z);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(R.x - U.x, R.y - U.y, R.z - U.z);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(R.x + U.x, R.y + U.y, R.z + U.z);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(U.x - R.x, U.y - R.y, U.z - R.z);
+    glEnd();
+    glDepthMask(GL_TRUE);
+}
+
+void GLLight::EndHalo() {
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_LIGHTING);
+    glPopAttrib();
+    glPopMatrix();
+}
+
+// Depth testing stays on, so whatever stands in front hides the halo.
+void GLLight::Draw(GLCamera&) {
+    float modelview[16];
+    BeginHalo(modelview);
+    EndHalo();
+}

@@ -35,4 +35,11 @@ class GLLight : public GLObject {
     void Place(int index);
     // The halo.
     void Draw(GLCamera& camera) override;
+
+  protected:
+    // Pushes the matrix and the fog state and draws the halo additively without
+    // depth writes (depth writes are on again when it returns); the modelview matrix
+    // it drew under is left in `modelview`. EndHalo restores the rest and pops.
+    void BeginHalo(float modelview[16]);
+    void EndHalo();
 };

@@ -1,8 +1,10 @@
 // GLMaterial.h — the OpenGL material of a surface: colours, shininess, its textures
 // and an optional sphere-map reflection. Shared by reference count; it holds its
-// textures the same way. Needs GLColor, GLTexture and OpenGL.
+// textures the same way; an owning DSArray of materials releases them. Needs GLColor,
+// GLTexture, DSArray and OpenGL.
 #pragma once
 
+#include "foundation/DSArray.h"
 #include "foundation/GLColor.h"
 #include "render/GLTexture.h"
 
@@ -36,4 +38,10 @@ class GLMaterial : public Reference {
 
   protected:
     ~GLMaterial() override = default;
+};
+
+// An owning array of materials holds one reference on each: clearing or destroying it
+// releases them rather than deleting them.
+template <> struct DSDeleter<GLMaterial> {
+    static void Free(GLMaterial* material) { material->Release(); }
 };

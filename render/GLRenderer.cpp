@@ -99,6 +99,14 @@ bool GLRenderer::InitGL() {
     glExtensions.wglSwapIntervalEXT = SetSwapInterval(vsync ? 1 : 0) ? &SwapIntervalEntry : nullptr;
     ApplyVSync();
 
+    SetDefaultState();
+
+    camera = new GLCamera;
+    world = new GLWorld;
+    return true;
+}
+
+void GLRenderer::SetDefaultState() {
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
@@ -134,10 +142,6 @@ bool GLRenderer::InitGL() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-
-    camera = new GLCamera;
-    world = new GLWorld;
-    return true;
 }
 
 void GLRenderer::ApplyVSync() {

@@ -12,7 +12,7 @@ GLTexture::GLTexture(DRImage* image, bool repeat) : name(0) {
 
 void GLTexture::Upload(DRImage* image, bool repeat) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // picture rows are tightly packed
-    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

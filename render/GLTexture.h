@@ -11,7 +11,8 @@
 class GLTexture : public Reference {
   public:
     // Builds the texture from the picture, which stays the caller's; a grey picture
-    // is turned into RGBA in place first. Wraps with GL_REPEAT or GL_CLAMP.
+    // is turned into RGBA in place first. Wraps with GL_REPEAT, or else clamps to the
+    // edge texels (GL_CLAMP would blend in the black border: seams at every edge).
     GLTexture(DRImage* image, bool repeat);
     // Stores the value in `name` and makes no texture (for derived textures).
     explicit GLTexture(GLuint name) : name(name) {}

@@ -96,7 +96,7 @@ TEST_F(TextureTest, GreyPictureBecomesRgbaWithEveryChannelTheGreyLevel) {
     EXPECT_EQ(format, GL_RGBA8);
     GLint wrap = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
-    EXPECT_EQ(wrap, GL_CLAMP);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     unsigned char texels[4 * 4 * 4];
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     for (unsigned char texel : texels)
