@@ -71,7 +71,7 @@ std::vector<Entry> BuildTable() {
     png("fire.png", MakeFire);
     png("smoke.png", MakeSmoke);
 
-    // Sounds.
+    // Sounds and music.
     auto wav = [&](const char* name, std::function<Sound(uint64_t)> make) {
         table.push_back({name, [make](uint64_t seed) { return Generated{EncodeWav(make(seed)), Image()}; }});
     };
@@ -83,6 +83,7 @@ std::vector<Entry> BuildTable() {
     wav("fire.wav", quietly(MakeFireSound));
     wav("water.wav", quietly(MakeWaterSound));
     wav("wind.wav", quietly(MakeWindSound));
+    table.push_back({"dvorak.mid", [](uint64_t) { return Generated{MakeLargoSong(), Image()}; }});
     return table;
 }
 

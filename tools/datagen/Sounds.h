@@ -1,4 +1,4 @@
-// Sounds: the archive's looping sound effects, made from code. Each sound is
+// Sounds: the archive's looping sound effects and its song, made from code. Each sound is
 // one loop of mono samples in [-1, 1]: its last sample runs on into its first, every
 // envelope and filter in it is periodic over the loop, and its peak stays well below full
 // scale. Needs nothing.
@@ -35,5 +35,10 @@ Sound StartQuietly(Sound sound);
 
 // 16-bit PCM mono RIFF/WAVE bytes of a sound (samples clamped to [-1, 1] and rounded).
 std::vector<uint8_t> EncodeWav(const Sound& sound);
+
+// A standard MIDI file (format 1) of the Largo theme from Dvořák's Symphony No. 9: the
+// opening chords in brass and woodwinds, then the cor anglais melody over muted strings.
+// About two minutes and a quarter; it ends on a rest, so it loops back to its first chord.
+std::vector<uint8_t> MakeLargoSong();
 
 } // namespace datagen
