@@ -1,11 +1,15 @@
 // Tests of the generator's small pieces where a fault would be subtle: the seeded
-// generator, tiling noise, polygon coverage, and zip writing read back by the program's
-// archive loader. Needs bw_datagen_lib and bw_data.
+// generator, tiling noise, polygon coverage, zip writing read back by the program's
+// archive loader, and sound loops that join seamlessly as they are made.
+// Needs bw_datagen_lib and bw_data.
 #include "data/DRZipFile.h"
+#include "support/SoundFixtures.h"
 #include "tools/datagen/Codec.h"
 #include "tools/datagen/Draw.h"
+#include "tools/datagen/Entries.h"
 #include "tools/datagen/Noise.h"
 #include "tools/datagen/Random.h"
+#include "tools/datagen/Sounds.h"
 #include "tools/datagen/ZipWriter.h"
 
 #include <cmath>
@@ -124,4 +128,35 @@ TEST(ZipWriter, ProgramReadsEntriesBackAndBytesAreReproducible) {
     EXPECT_EQ(a->pixels[3], 255);
     std::filesystem::remove(first);
     std::filesystem::remove(second);
+}
+
+// Each sound is made as one loop whose end runs into its start; the archive then turns it
+// to begin quietly, which would hide a step made here inside the loop, so the join is
+// checked on the loop as made. The turn must keep every sample and start near zero.
+TEST(Sounds, EveryLoopIsMadeSeamlessAndTurningItKeepsItWhole) {
+    const struct {
+        const char* name;
+        Sound (*make)(uint64_t);
+    } makers[] = {{"alarm", MakeAlarmSound},
+                  {"motor", MakeMotorSound},
+                  {"fire", MakeFireSound},
+                  {"water", MakeWaterSound},
+                  {"wind", MakeWindSound}};
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.name);
+        Sound sound = m.make(kSeed);
+        ASSERT_GT(sound.samples.size(), size_t(sound.rate));
+        LoopJoin join = MeasureLoopJoin(sound.samples, sound.rate);
+        EXPECT_LE(join.surprise, join.usualSurprise);
+        EXPECT_LE(join.levelChange, std::max(join.usualLevelChange, 1.0));
+
+        Sound turned = StartQuietly(sound);
+        ASSERT_EQ(turned.samples.size(), sound.samples.size());
+        EXPECT_LT(std::abs(turned.samples[0]), 0.01f);
+        auto at = std::search(sound.samples.begin(), sound.samples.end(), turned.samples.begin(),
+                              turned.samples.begin() + 64);
+        ASSERT_NE(at, sound.samples.end());
+        std::rotate(sound.samples.begin(), at, sound.samples.end());
+        EXPECT_TRUE(sound.samples == turned.samples);
+    }
 }

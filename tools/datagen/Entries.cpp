@@ -3,6 +3,7 @@
 
 #include "tools/datagen/Codec.h"
 #include "tools/datagen/Pictures.h"
+#include "tools/datagen/Sounds.h"
 
 #include <atomic>
 #include <cstdio>
@@ -69,6 +70,20 @@ std::vector<Entry> BuildTable() {
             [kind](uint64_t seed) { return MakeTrees(kind, seed); });
     png("fire.png", MakeFire);
     png("smoke.png", MakeSmoke);
+
+    // Sounds and music.
+    auto wav = [&](const char* name, std::function<Sound(uint64_t)> make) {
+        table.push_back({name, [make](uint64_t seed) { return Generated{EncodeWav(make(seed)), Image()}; }});
+    };
+    auto quietly = [](Sound (*make)(uint64_t)) {
+        return [make](uint64_t seed) { return StartQuietly(make(seed)); };
+    };
+    wav("alarm.wav", MakeAlarmSound); // starts just before a strike by itself
+    wav("motor.wav", quietly(MakeMotorSound));
+    wav("fire.wav", quietly(MakeFireSound));
+    wav("water.wav", quietly(MakeWaterSound));
+    wav("wind.wav", quietly(MakeWindSound));
+    table.push_back({"dvorak.mid", [](uint64_t) { return Generated{MakeLargoSong(), Image()}; }});
     return table;
 }
 
