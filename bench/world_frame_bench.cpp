@@ -1,6 +1,7 @@
 // world_frame_bench.cpp — frames per second of the fly-through's world at 800 × 600:
 // sky, sun with flares, the reflective sea with its mirrored pass, three islands with
 // 128 trees each, two fires and two smokes, drawn from a few places along a flight.
+// Frames end with glFinish, so a frame's time includes the driver's rasterising.
 // Needs an OpenGL context (SDL's offscreen driver when headless) and the archive
 // "Brakewater!.dat" in the working folder or in BW_RUN_DIR.
 #include "data/DRZipFile.h"
@@ -218,6 +219,12 @@ void BM_WorldFrame(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WorldFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time is the whole process's (the driver's rasteriser threads included): on a
+// shared machine it says more than the wall clock.
+BENCHMARK(BM_WorldFrame)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
