@@ -54,7 +54,10 @@ void GLFlatTerrain::Draw(GLCamera& camera) {
         glBlendFunc(GL_ONE, GL_SRC_COLOR);
     }
     material->Apply();
-    if (material->texture) material->texture->Bind();
+    if (material->texture)
+        material->texture->Bind();
+    else
+        glDisable(GL_TEXTURE_2D);
     glCallList(list);
 
     // The wall along the border reaches up to the eye, so that the fog closes the gap
