@@ -100,7 +100,9 @@ const ModelCase kModels[] = {
       {"Frames", {}},
       {"Guns", {}},
       {"Discs", {}},
-      {"Stars", Rgb{240, 240, 240}}}},
+      {"Stars", Rgb{240, 240, 240}},
+      {"Wheels", {}},
+      {"WheelHubs", {}}}},
 };
 
 // Object names in file order, read with the program's own chunk walker.

@@ -211,8 +211,13 @@ void BuildIsland(Parts& p) {
     // Bridge windows: a dark band standing a hair proud of the bridge tier.
     p.windows.Append(tier(10.05f, 15.45f, 15.45f, 26.65f, 26.5f, 27.4f, 1.6f));
     p.windows.Append(tier(10.85f, 14.65f, 18.95f, 25.25f, 28.4f, 28.9f, 1.0f));
-    // Lookout platforms at the front of the lower tiers.
+    // Lookout platforms at the front of the lower tiers, bridge wings reaching out over the
+    // deck edge, a platform round the funnel, and a gun director over the bridge.
     p.island.Append(Box({10.4f, 27.0f, 21.6f}, {14.8f, 30.4f, 22.0f}));
+    p.island.Append(Box({8.9f, 21.5f, 25.0f}, {16.3f, 26.2f, 25.25f}));
+    p.island.Append(Box({9.6f, 2.0f, 27.6f}, {15.4f, 14.5f, 27.85f}));
+    p.island.Append(Cylinder({12.75f, 22.6f, 29.3f}, {12.75f, 22.6f, 30.1f}, 1.1f, 1.1f, 16));
+    p.island.Append(Box({12.0f, 21.6f, 30.1f}, {13.5f, 23.9f, 31.0f}));
 
     // The funnel: an oval raked aft, broad and tall, at the after end of the island.
     std::vector<Ring> rings;
@@ -252,6 +257,9 @@ void BuildIsland(Parts& p) {
             Box({rx0 - bar, ry - bar * 0.8f, z - bar * 0.8f}, {rx1 + bar, ry + bar * 0.8f, z + bar * 0.8f}));
     }
     p.mast.Append(Tube({{12.6f, 20.2f, 40.0f}, {12.6f, 20.9f, 42.6f}}, 0.12f));
+    // A pole mast abaft the funnel.
+    p.mast.Append(Tube({{12.6f, 1.2f, 22.0f}, {12.6f, 0.2f, 37.0f}}, 0.16f));
+    p.mast.Append(Tube({{11.0f, 0.5f, 33.0f}, {14.2f, 0.5f, 33.0f}}, 0.08f));
 }
 
 void BuildGuns(Parts& p) {
@@ -371,6 +379,14 @@ Image MakeDeckPicture(uint64_t seed) {
     for (float& j : joints)
         j = random.Range(0.0f, 9.0f);
 
+    // Large soft stains vary slowly: drawn on a coarse grid and sampled smoothly.
+    const int coarse = 8;
+    Image stain(w / coarse + 1, h / coarse + 1, 1);
+    for (int cy = 0; cy < stain.height; ++cy)
+        for (int cx = 0; cx < stain.width; ++cx)
+            stain.At(cx, cy)[0] =
+                Fbm2(cx * coarse * mx * 0.05f, cy * coarse * my * 0.12f, kNoPeriod, 4, stains);
+
     Image ink(w, h, 1); // white paint coverage
     Image seams(w, h, 1);
     auto coverLine = [](float distance, float halfWidth, float pixel) {
@@ -385,8 +401,15 @@ Image MakeDeckPicture(uint64_t seed) {
             const float along = y + joints[plank];
             const int piece = std::clamp(int((along + 130) / 9.0f), 0, 63);
             float v = 1 + tone[plank * 64 + piece];
-            v += 0.05f * Fbm2(y * 0.6f, x * 12.0f, kNoPeriod, 3, grain);
-            v += 0.08f * Fbm2(y * 0.05f, x * 0.12f, kNoPeriod, 4, stains);
+            v += 0.05f * Noise2(y * 0.6f, x * 12.0f, kNoPeriod, kNoPeriod, grain);
+            {
+                const float sx = (px + 0.5f) / coarse, sy = (py + 0.5f) / coarse;
+                const int ix = std::min(int(sx), stain.width - 2), iy = std::min(int(sy), stain.height - 2);
+                const float fx = sx - ix, fy = sy - iy;
+                const float top = Lerp(stain.At(ix, iy)[0], stain.At(ix + 1, iy)[0], fx);
+                const float bottom = Lerp(stain.At(ix, iy + 1)[0], stain.At(ix + 1, iy + 1)[0], fx);
+                v += 0.08f * Lerp(top, bottom, fy);
+            }
             // Darker wear along the landing run aft and in the middle.
             v -= 0.06f * std::exp(-x * x / 30) * Smoothstep(60, -20, y);
             const float plankEdge = std::fabs(std::fmod(x + kDeckHalf, 0.33f) - 0.165f);
@@ -462,8 +485,11 @@ Image MakeDeckPicture(uint64_t seed) {
             Color c = image.Get(px, py);
             c = Mix(c, Scale(c, 0.55f), seams.At(px, py)[0]);
             // Paint is worn: a little of the wood shows through.
-            const float wear = 0.82f + 0.12f * Fbm2(px * 0.2f, py * 0.2f, kNoPeriod, 2, grain + 7);
-            c = Mix(c, Rgb(228, 226, 216), ink.At(px, py)[0] * wear);
+            const float paint = ink.At(px, py)[0];
+            if (paint > 0) {
+                const float wear = 0.82f + 0.12f * Fbm2(px * 0.2f, py * 0.2f, kNoPeriod, 2, grain + 7);
+                c = Mix(c, Rgb(228, 226, 216), paint * wear);
+            }
             image.Set(px, py, c);
         }
     return image;

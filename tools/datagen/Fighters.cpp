@@ -258,15 +258,17 @@ Model3DS MakeZero() {
     Mesh fuselage = LoftBody(body, ys, 28);
 
     // Cowling: a black ring with a lip, turned about the thrust line; the engine inside.
+    // Its after edge stands proud of the fuselage.
     Mesh cowling = Lathe({{0.0f, 3.92f},
                           {0.5f, 3.92f},
                           {0.53f, 4.08f},
                           {0.6f, 4.12f},
                           {0.645f, 4.02f},
                           {0.66f, 3.7f},
-                          {0.645f, 3.3f},
-                          {0.605f, 2.85f}},
-                         {0, 0, 0}, {0, 1, 0}, 32, {1});
+                          {0.65f, 3.3f},
+                          {0.63f, 2.9f},
+                          {0.63f, 2.86f}},
+                         {0, 0, 0}, {0, 1, 0}, 32, {1, 7});
     Mesh engine = EngineFace(3.99f, 0.0f, 0.5f, 7);
     Mesh spinner = Lathe({{0.27f, 4.05f}, {0.265f, 4.2f}, {0.22f, 4.33f}, {0.13f, 4.45f}, {0.0f, 4.51f}},
                          {0, 0, 0}, {0, 1, 0}, 24);
@@ -527,6 +529,14 @@ Model3DS MakeWildcat() {
         stars.Append(body.SideDecal(StarOutline(c, 0.365f, kPi / 2), c, side, 0.005f, 0.018f));
     }
 
+    // The main wheels, folded up into the sides of the belly, show there.
+    Mesh wheels, hubs;
+    for (int side : {1, -1}) {
+        const Vec2 c{1.45f, -0.5f};
+        wheels.Append(body.SideDecal(DiscOutline(c, 0.3f, 32), c, side, -0.01f, 0.015f));
+        hubs.Append(body.SideDecal(DiscOutline(c, 0.12f, 20), c, side, 0.005f, 0.022f));
+    }
+
     const Rgb8 blueGrey = C(105, 120, 135), lightGrey = C(190, 190, 190);
     Model3DS model;
     model.Add("FuselageTop", std::move(top), Paint(blueGrey, 40));
@@ -545,6 +555,8 @@ Model3DS MakeWildcat() {
     model.Add("Guns", std::move(guns), Paint(C(40, 40, 40), 60));
     model.Add("Discs", std::move(discs), Paint(C(30, 48, 110), 30));
     model.Add("Stars", std::move(stars), Paint(C(240, 240, 240), 30));
+    model.Add("Wheels", std::move(wheels), Paint(C(28, 28, 28), 40));
+    model.Add("WheelHubs", std::move(hubs), Paint(C(150, 152, 155), 60));
     return model;
 }
 
