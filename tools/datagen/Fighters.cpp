@@ -22,6 +22,11 @@ Rgb8 C(int r, int g, int b) {
     return {uint8_t(r), uint8_t(g), uint8_t(b)};
 }
 
+// Canopy glass: dark, with a bright highlight.
+Material3DS Glass() {
+    return {C(40, 52, 64), C(60, 80, 100), C(170, 175, 180), ""};
+}
+
 // Evenly spaced values from a to b, both included.
 std::vector<float> Steps(float a, float b, int count) {
     std::vector<float> out;
@@ -351,7 +356,7 @@ Model3DS MakeZero() {
     }
     for (int side : {1, -1})
         discs.Append(
-            body.SideDecal(DiscOutline({-1.85f, 0.0f}, 0.32f, 40), {-1.85f, 0.0f}, side, -0.01f, 0.012f));
+            body.SideDecal(DiscOutline({-1.75f, 0.0f}, 0.3f, 40), {-1.75f, 0.0f}, side, -0.01f, 0.012f));
 
     const Rgb8 green = C(170, 170, 140);
     Model3DS model;
@@ -363,7 +368,7 @@ Model3DS MakeZero() {
     model.Add("Wing", std::move(wings), Paint(green, 40));
     model.Add("Tailplane", std::move(tailplane), Paint(green, 40));
     model.Add("Fin", std::move(finMesh), Paint(green, 40));
-    model.Add("Canopy", std::move(glass), {C(50, 66, 80), C(70, 92, 112), C(235, 235, 235), ""});
+    model.Add("Canopy", std::move(glass), Glass());
     model.Add("Frames", std::move(frames), Paint(C(150, 150, 122), 30));
     model.Add("Guns", std::move(guns), Paint(C(40, 40, 40), 60));
     model.Add("Tank", std::move(tank), Paint(green, 40));
@@ -550,7 +555,7 @@ Model3DS MakeWildcat() {
     model.Add("TailplaneTop", std::move(tailTop), Paint(blueGrey, 40));
     model.Add("TailplaneBottom", std::move(tailBottom), Paint(lightGrey, 40));
     model.Add("Fin", std::move(finMesh), Paint(blueGrey, 40));
-    model.Add("Canopy", std::move(glass), {C(50, 66, 80), C(70, 92, 112), C(235, 235, 235), ""});
+    model.Add("Canopy", std::move(glass), Glass());
     model.Add("Frames", std::move(frames), Paint(blueGrey, 30));
     model.Add("Guns", std::move(guns), Paint(C(40, 40, 40), 60));
     model.Add("Discs", std::move(discs), Paint(C(30, 48, 110), 30));
