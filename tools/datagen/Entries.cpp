@@ -2,6 +2,7 @@
 #include "tools/datagen/Entries.h"
 
 #include "tools/datagen/Codec.h"
+#include "tools/datagen/Models.h"
 #include "tools/datagen/Pictures.h"
 #include "tools/datagen/Sounds.h"
 
@@ -84,6 +85,18 @@ std::vector<Entry> BuildTable() {
     wav("water.wav", quietly(MakeWaterSound));
     wav("wind.wav", quietly(MakeWindSound));
     table.push_back({"dvorak.mid", [](uint64_t) { return Generated{MakeLargoSong(), Image()}; }});
+    // Models, and the deck picture that carrier.3ds names as its texture map.
+    auto model = [&](const char* name, Model3DS (*make)()) {
+        table.push_back({name, [make](uint64_t) {
+                             Generated g;
+                             g.bytes = make().Bytes();
+                             return g;
+                         }});
+    };
+    jpeg(kDeckPicture, MakeDeckPicture);
+    model("carrier.3ds", MakeCarrier);
+    model("zero.3ds", MakeZero);
+    model("wildcat.3ds", MakeWildcat);
     return table;
 }
 
