@@ -1,5 +1,6 @@
 // sc — command-line Small compiler: compiles one source file as the console's "c"
-// command does, messages on standard output, exit status 1 on an error. Options:
+// command does, messages on standard output. Exit status 0 on success, 1 on an error
+// and when the command line is not understood (after printing the usage). Options:
 //   -i<dir>  include folder (default: "include" beside sc)
 //   -l       print a listing of the compiled file after compiling
 //   -d       list an existing compiled file instead of compiling
@@ -17,7 +18,7 @@ namespace {
 
 int Usage() {
     std::puts("Usage: sc [-i<include folder>] [-l] <file>[.sma]\n       sc -d <file.amx>");
-    return 2;
+    return 1;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
