@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +32,7 @@ XServer::XServer() {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", "-r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -72,9 +75,18 @@ ProgramRun::ProgramRun(const std::filesystem::path& runDir) {
     pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
+        const int errors = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors >= 0) dup2(errors, STDERR_FILENO);
         execl(program.c_str(), "brakewater", static_cast<char*>(nullptr));
         _exit(127);
     }
+}
+
+std::string ProgramRun::Errors() const {
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 ProgramRun::~ProgramRun() {
@@ -129,6 +141,14 @@ void TypeKeys(const std::string& window, const std::string& keys) {
 
 void TypeText(const std::string& window, const std::string& text) {
     std::system(("xdotool windowfocus --sync " + window + " type --delay 60 '" + text + "'").c_str());
+}
+
+void HoldKey(const std::string& window, const std::string& key) {
+    std::system(("xdotool windowfocus --sync " + window + " keydown " + key).c_str());
+}
+
+void ReleaseKey(const std::string& key) {
+    std::system(("xdotool keyup " + key).c_str());
 }
 
 Screenshot TakeScreenshot(const std::string& window, const std::string& savePath) {
