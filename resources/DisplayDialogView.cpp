@@ -269,21 +269,8 @@ void ReadBack(const View& view, DisplayDialogControls& controls) {
 }
 } // namespace
 
-// An X server left without clients resets itself (Xvfb does so right after the
-// display modes were read and their connection closed); a connection attempt during
-// the reset fails. So try again for a moment before giving up.
-static bool OpenToolkit() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (gtk_init_check(nullptr, nullptr)) return true;
-        g_usleep(100 * 1000);
-    }
-    return false;
-}
-
 DisplayDialogChoice ShowDisplayDialogView(DisplayDialogControls& controls) {
-    // The rest of the program reads and writes numbers in the C locale; GTK must not switch it.
-    if (!gdk_display_get_default()) gtk_disable_setlocale();
-    if (!OpenToolkit()) return DisplayDialogChoice::Failed;
+    if (!OpenGtkToolkit()) return DisplayDialogChoice::Failed;
 
     View view;
     Build(view, controls);
