@@ -24,15 +24,19 @@ std::string CommandOutput(const std::string& command) {
     return text;
 }
 
-XServer::XServer() {
+XServer::XServer(Reset reset) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    // The server writes its display number to the pipe once it accepts connections.
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<const char*> args = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                                     "1024x768x24", "-nolisten",  "tcp",      "-r"};
+    if (reset == Reset::Never) args.push_back("-noreset");
+    args.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", "-r", static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(fds[1]);

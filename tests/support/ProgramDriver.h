@@ -20,10 +20,12 @@ template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds l
 // A private X server whose display goes into this process's environment. It never
 // resets (a server whose last client leaves would, refusing whoever connects during
 // the reset) and has no key auto-repeat (a key held until the program acts on it
-// must not be typed again meanwhile).
+// must not be typed again meanwhile). One that resets, as a bare Xvfb does, serves
+// tests of just that; it is ready when constructed, and Ready would reset it.
 class XServer {
   public:
-    XServer();
+    enum class Reset { Never, WhenLastClientLeaves };
+    explicit XServer(Reset reset = Reset::Never);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
