@@ -2,6 +2,7 @@
 // Needs the display modes of the platform layer and, to be shown, the GTK view.
 #include "app/DisplayDialog.h"
 
+#include "platform/GtkToolkit.h"
 #include "resources/DisplayDialogView.h"
 
 #include <cctype>
@@ -200,6 +201,10 @@ void DisplayDialog::WriteSetup(const std::string& mode, const DisplaySettings& s
 }
 
 int ShowDisplayDialog(DisplaySettings& settings) {
+    // The toolkit connects first and stays: the modes are read over a connection of
+    // their own that closes at once, and an X server whose last client leaves resets
+    // itself, refusing whoever connects during the reset.
+    if (!OpenGtkToolkit()) return -1;
     DisplayDialog dialog;
     DisplayDialogControls controls;
     dialog.Init(GetDisplayModes(), controls);

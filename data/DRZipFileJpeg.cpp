@@ -1,6 +1,8 @@
 // DRZipFileJpeg.cpp — decoding the loaded entry as a JPEG picture with libjpeg.
 // The source hands out the whole entry at once; past its end it supplies an
-// end-of-image marker, so a truncated picture ends instead of reading on.
+// end-of-image marker, so a truncated picture ends instead of reading on. Every
+// picture comes out RGB: greyscale is widened by libjpeg, CMYK (and YCCK, which
+// libjpeg turns into CMYK) is converted here.
 #include "data/DRZipFile.h"
 
 #include <cstdlib>
@@ -51,6 +53,21 @@ void TermSource(j_decompress_ptr info) {
     SourceOf(info)->archive->CloseEntry(true);
 }
 
+// CMYK pixels to RGB in place, front to back (each RGB pixel lands at or before the
+// CMYK pixel it comes from). The values are stored inverted, as most writers store
+// them (255 = no ink), so each channel is its own value darkened by K.
+void CmykToRgb(unsigned char* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* cmyk = pixels + 4 * i;
+        const unsigned k = cmyk[3];
+        unsigned char* rgb = pixels + 3 * i;
+        const unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2];
+        rgb[0] = static_cast<unsigned char>((c * k + 127) / 255);
+        rgb[1] = static_cast<unsigned char>((m * k + 127) / 255);
+        rgb[2] = static_cast<unsigned char>((y * k + 127) / 255);
+    }
+}
+
 [[noreturn]] void Fatal(j_decompress_ptr info, int code, int parameter) {
     info->err->msg_code = code;
     info->err->msg_parm.i[0] = parameter;
@@ -90,6 +107,8 @@ DRJpegImage* DRZipFile::DecodeJpeg() {
     jpeg_read_header(&decompress, TRUE);
     // Every JPEG becomes an RGB picture; greyscale ones are converted.
     if (decompress.jpeg_color_space == JCS_GRAYSCALE) decompress.out_color_space = JCS_RGB;
+    const bool cmyk = decompress.jpeg_color_space == JCS_CMYK || decompress.jpeg_color_space == JCS_YCCK;
+    if (cmyk) decompress.out_color_space = JCS_CMYK;
     if (decompress.image_width > kMaxImageSide || decompress.image_height > kMaxImageSide)
         Fatal(&decompress, JERR_IMAGE_TOO_BIG, static_cast<int>(kMaxImageSide));
     jpeg_start_decompress(&decompress);
@@ -108,6 +127,11 @@ DRJpegImage* DRZipFile::DecodeJpeg() {
 
     std::free(rows);
     rows = nullptr;
+    if (cmyk && decompress.output_components == 4) {
+        const size_t pixels = static_cast<size_t>(decompress.output_width) * height;
+        CmykToRgb(block, pixels);
+        if (void* smaller = std::realloc(block, pixels * 3 + 1)) block = static_cast<unsigned char*>(smaller);
+    }
     image->AttachPixels(block);
     block = nullptr;
     jpeg_finish_decompress(&decompress); // its term step releases the entry

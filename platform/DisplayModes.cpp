@@ -12,8 +12,10 @@ std::vector<DisplayMode> GetDisplayModes() {
     const bool ownVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (ownVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return FallbackDisplayModes();
 
+    // SDL lists the largest mode first (by depth, then width, height and refresh rate);
+    // walking it backwards gives the smallest first.
     const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
+    for (int i = count - 1; i >= 0; --i) {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
         const int bits = SDL_BYTESPERPIXEL(mode.format) * 8;

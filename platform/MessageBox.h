@@ -1,9 +1,14 @@
 // MessageBox.h — modal message boxes with a caption and an icon kind.
-// Every text also goes to standard error as "CAPTION: text". Tests install a hook
-// that records the boxes (and answers questions) instead of showing them.
+// Every text also goes to standard error as "CAPTION: text". On a display the box is
+// SDL's own, or a GTK dialog where SDL cannot show one; without a display, or when
+// neither shows, standard error is all (a question then answers No). Tests install a
+// hook that records the boxes (and answers questions) instead of showing them, or
+// replace one of the ways of showing them.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 enum class MessageBoxIcon { Error, Warning, Information, Question };
 enum class MessageBoxButtons { Ok, YesNo };
@@ -21,3 +26,11 @@ using MessageBoxHook =
 
 // Replaces the real boxes; an empty hook restores them.
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// One way of showing a box: the answer, or nothing when it cannot show one here.
+using MessageBoxShower = std::function<std::optional<int>(const char* text, const char* caption,
+                                                          MessageBoxIcon icon, MessageBoxButtons buttons)>;
+
+// The ways tried in turn on a display until one shows the box: SDL's own box, then a
+// GTK message dialog.
+std::vector<MessageBoxShower>& MessageBoxShowers();

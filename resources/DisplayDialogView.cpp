@@ -1,8 +1,10 @@
 // DisplayDialogView.cpp — the GTK 3 display settings dialog: picture on top,
 // "Select Display Settings", the mode list in its frame, the four radio groups
-// and the Ok/Cancel row, in a nested main loop. Needs GTK 3 and the built-in picture.
+// and the Ok/Cancel row, run until a button or key ends it. Needs GTK 3 (through
+// platform/GtkToolkit.h) and the built-in picture.
 #include "resources/DisplayDialogView.h"
 
+#include "platform/GtkToolkit.h"
 #include "resources/ResourceImages.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -26,7 +28,7 @@ const char* kStyle = R"(
 )";
 
 struct View {
-    GMainLoop* loop = nullptr;
+    bool finished = false;
     DisplayDialogChoice choice = DisplayDialogChoice::Cancel;
     GtkWidget* window = nullptr;
     GtkWidget* list = nullptr;
@@ -37,9 +39,11 @@ struct View {
     GtkWidget *stencilNone = nullptr, *stencil8 = nullptr;
 };
 
+// The first answer counts, also one given while the dialog was still being shown.
 void Finish(View* view, DisplayDialogChoice choice) {
+    if (view->finished) return;
     view->choice = choice;
-    g_main_loop_quit(view->loop);
+    view->finished = true;
 }
 
 void OnOk(GtkButton*, gpointer data) {
@@ -232,12 +236,6 @@ void Build(View& view, const DisplayDialogControls& controls) {
     gtk_window_set_focus(GTK_WINDOW(window), ok);
 }
 
-void FlushEvents() {
-    while (gtk_events_pending())
-        gtk_main_iteration_do(FALSE);
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
-}
-
 void SelectInitialLine(View& view, int index) {
     GtkListBoxRow* row = index >= 0 ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(view.list), index) : nullptr;
     if (!row) {
@@ -246,7 +244,7 @@ void SelectInitialLine(View& view, int index) {
     }
     gtk_list_box_select_row(GTK_LIST_BOX(view.list), row);
     // Bring the selected line into view once the list has its final size.
-    FlushEvents();
+    FlushGtkEvents();
     GtkAllocation area;
     gtk_widget_get_allocation(GTK_WIDGET(row), &area);
     GtkAdjustment* scroll = gtk_list_box_get_adjustment(GTK_LIST_BOX(view.list));
@@ -271,35 +269,21 @@ void ReadBack(const View& view, DisplayDialogControls& controls) {
 }
 } // namespace
 
-// An X server left without clients resets itself (Xvfb does so right after the
-// display modes were read and their connection closed); a connection attempt during
-// the reset fails. So try again for a moment before giving up.
-static bool OpenToolkit() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (gtk_init_check(nullptr, nullptr)) return true;
-        g_usleep(100 * 1000);
-    }
-    return false;
-}
-
 DisplayDialogChoice ShowDisplayDialogView(DisplayDialogControls& controls) {
-    // The rest of the program reads and writes numbers in the C locale; GTK must not switch it.
-    if (!gdk_display_get_default()) gtk_disable_setlocale();
-    if (!OpenToolkit()) return DisplayDialogChoice::Failed;
+    if (!OpenGtkToolkit()) return DisplayDialogChoice::Failed;
 
     View view;
-    view.loop = g_main_loop_new(nullptr, FALSE);
     Build(view, controls);
     gtk_widget_show_all(view.window);
     gtk_window_present(GTK_WINDOW(view.window));
-    FlushEvents();
+    FlushGtkEvents();
     SelectInitialLine(view, controls.selectedMode);
 
-    g_main_loop_run(view.loop);
+    while (!view.finished)
+        gtk_main_iteration_do(TRUE);
 
     if (view.choice == DisplayDialogChoice::Ok) ReadBack(view, controls);
     gtk_widget_destroy(view.window);
-    FlushEvents(); // the window must be gone before the game window opens
-    g_main_loop_unref(view.loop);
+    FlushGtkEvents(); // the window must be gone before the game window opens
     return view.choice;
 }

@@ -7,6 +7,7 @@
 #include "data/DRDataFile.h"
 #include "script/AmxNatives.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,9 @@ bool SLInterpreter::Load(DRData* data) {
     if (!data || !data->data || data->size <= 0) return false;
 
     // The machine runs in one block as large as the whole memory the file declares:
-    // a shorter block gets its bytes moved into one of full size, the rest zeroed.
+    // a shorter block gets its bytes moved into one of full size, the rest zeroed. A
+    // block the caller keeps is copied, no further than the memory declared (bytes
+    // behind it are not the script's).
     const size_t size = size_t(data->size);
     const size_t needed = AmxMachine::MemoryNeeded(data->data, size);
     if (needed == 0) return false;
@@ -28,7 +31,7 @@ bool SLInterpreter::Load(DRData* data) {
     if (size < needed || !data->owned) {
         block = static_cast<uint8_t*>(std::calloc(needed, 1));
         if (!block) return false;
-        std::memcpy(block, data->data, size);
+        std::memcpy(block, data->data, std::min(size, needed));
     }
     if (machine.Init(block, needed) != 0) {
         if (block != data->data) std::free(block);

@@ -1583,8 +1583,12 @@ void ScCodeGen::GenSwitch(Stmt* s) {
             CheckTag(s->a->rtag, tag, c.file, c.line);
             b = a;
             if (hi) ConstEval(hi.get(), b, tag);
-            if (b < a || int64_t(b) - a + cases.size() >= size_t(kMaxCases)) {
+            if (b < a) {
                 diag.ErrorAt(c.file, c.line, 50);
+                continue;
+            }
+            if (int64_t(b) - a + cases.size() >= size_t(kMaxCases)) {
+                diag.ErrorAt(c.file, c.line, 96, std::to_string(kMaxCases));
                 continue;
             }
             for (int64_t v = a; v <= b; v++)

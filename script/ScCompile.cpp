@@ -51,7 +51,9 @@ ScResult ScCompileSource(const std::string& path, const std::string* text, const
     ScResult result;
     ScDiag diag(sink);
     try {
-        ScLexer lexer(diag, options.includeDir.empty() ? ScIncludeDirectory() : options.includeDir);
+        std::vector<std::string> includeDirs = options.extraIncludeDirs;
+        includeDirs.push_back(options.includeDir.empty() ? ScIncludeDirectory() : options.includeDir);
+        ScLexer lexer(diag, std::move(includeDirs));
         ScSymbols symbols(diag);
         ScCodeGen gen(diag, symbols, lexer);
         ScParser parser(diag, lexer, symbols, gen);

@@ -14,7 +14,8 @@
 using ScSink = std::function<void(const char* text)>;
 
 struct ScCompileOptions {
-    std::string includeDir; // empty: "include" beside the program
+    std::string includeDir;                    // the standard folder; empty: "include" beside the program
+    std::vector<std::string> extraIncludeDirs; // searched in this order before the standard folder
     std::string outputDir = ".";
 };
 

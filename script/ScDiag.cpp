@@ -87,6 +87,7 @@ const std::map<int, const char*>& Texts() {
         {93, "array is too large"},
         {94, "number is too large"},
         {95, "nesting too deep"},
+        {96, "too many case values in \"switch\" (at most %1)"},
         {100, "cannot read from file: \"%1\""},
         {101, "cannot write to file: \"%1\""},
         {102, "table overflow: \"%1\""},

@@ -60,7 +60,8 @@ const char kSingleOps[] = "+-*/%&|^~!=<>()[]{},;:?.";
 
 } // namespace
 
-ScLexer::ScLexer(ScDiag& diag, std::string includeDir) : diag(diag), includeDir(std::move(includeDir)) {}
+ScLexer::ScLexer(ScDiag& diag, std::vector<std::string> includeDirs)
+    : diag(diag), includeDirs(std::move(includeDirs)) {}
 
 bool ScLexer::PushFile(const std::string& path) {
     std::error_code ec;
@@ -126,7 +127,8 @@ bool ScLexer::Include(const std::string& rawName, bool system, bool tryOnly) {
         candidates.push_back(name);
     } else {
         if (!system && !files.empty()) candidates.push_back(files.back().dir + name);
-        candidates.push_back(includeDir.empty() ? name : includeDir + "/" + name);
+        for (const std::string& dir : includeDirs)
+            candidates.push_back(dir.empty() ? name : dir + "/" + name);
     }
     for (const std::string& path : candidates) {
         std::error_code ec;

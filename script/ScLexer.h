@@ -29,7 +29,9 @@ class ScLexer {
     static constexpr size_t kMaxExpansionWork = 256u << 20; // bytes macros may produce in all
     static constexpr size_t kMaxNameLength = 63;
 
-    ScLexer(ScDiag& diag, std::string includeDir);
+    // `includeDirs`: the folders `#include <name>` searches, in order (a quoted name
+    // looks in the including file's folder first).
+    ScLexer(ScDiag& diag, std::vector<std::string> includeDirs);
 
     // Opens the main source; false (with a message) when it cannot be read.
     bool OpenMain(const std::string& path);
@@ -90,7 +92,7 @@ class ScLexer {
     bool Active() const { return ifs.empty() || ifs.back().active; }
 
     ScDiag& diag;
-    std::string includeDir;
+    std::vector<std::string> includeDirs;
     std::vector<SourceFile> files;
     std::set<std::string> included;
     std::vector<IfState> ifs;

@@ -10,7 +10,7 @@ packages=(
   # window, OpenGL and dialog
   libsdl2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libegl1 libegl-mesa0 libegl-dev xdotool
-  libgtk-3-dev libxtst-dev xvfb xauth x11-utils imagemagick
+  libgtk-3-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils imagemagick
   # archive and pictures
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev
   # fonts

@@ -8,6 +8,7 @@
 #include "sound/OpenALSoundDevice.h"
 
 #include "sound/MidiSong.h"
+#include "sound/MidiSynth.h"
 #include "sound/WaveDecoder.h"
 
 #include <AL/al.h>
@@ -148,6 +149,7 @@ void OpenALSoundDevice::Close() {
         for (auto& [handle, song] : songs)
             DeleteSong(*song);
         songs.clear();
+        spareSynths.clear();
     }
     for (Channel& channel : channels) {
         alSourceStop(channel.source);
@@ -442,9 +444,18 @@ void OpenALSoundDevice::StreamSong(Song& song) {
     if (state != AL_PLAYING) alSourcePlay(song.source);
 }
 
+std::unique_ptr<MidiSynth> OpenALSoundDevice::LendSynth() {
+    while (!spareSynths.empty()) {
+        std::unique_ptr<MidiSynth> synth = std::move(spareSynths.back());
+        spareSynths.pop_back();
+        if (synth->SampleRate() == mixRate) return synth;
+    }
+    return MidiSynth::Create(mixRate);
+}
+
 void OpenALSoundDevice::StartSong(Song& song) {
     HaltSong(song);
-    song.midi->Rewind();
+    song.midi->Play(LendSynth());
     for (ALuint buffer : song.buffers) {
         song.midi->Render(song.pcm.data(), kSongBufferFrames);
         alBufferData(buffer, AL_FORMAT_STEREO16, song.pcm.data(),
@@ -459,6 +470,7 @@ void OpenALSoundDevice::HaltSong(Song& song) {
     alSourceStop(song.source);
     alSourcei(song.source, AL_BUFFER, 0); // unqueues every buffer
     song.playing = false;
+    if (std::unique_ptr<MidiSynth> synth = song.midi->Stop()) spareSynths.push_back(std::move(synth));
 }
 
 void OpenALSoundDevice::DeleteSong(Song& song) {
@@ -470,7 +482,7 @@ void OpenALSoundDevice::DeleteSong(Song& song) {
 SongHandle OpenALSoundDevice::LoadSong(const void* data, int size) {
     if (!IsOpen()) return 0;
     auto song = std::make_unique<Song>();
-    song->midi = MidiSong::Load(data, size, mixRate);
+    song->midi = MidiSong::Load(data, size);
     if (!song->midi) return 0;
     alGetError();
     alGenSources(1, &song->source);
@@ -498,9 +510,19 @@ bool OpenALSoundDevice::SetSongMasterVolume(SongHandle handle, int volume) {
 }
 
 bool OpenALSoundDevice::PlaySong(SongHandle handle) {
-    std::lock_guard lock(songMutex);
+    std::unique_lock lock(songMutex);
     auto it = songs.find(handle);
     if (it == songs.end()) return false;
+    // A song holds a synthesiser only while it plays. Making a new one loads the sound
+    // font, which must not hold up the streaming of songs already playing.
+    if (!it->second->playing && spareSynths.empty()) {
+        lock.unlock();
+        std::unique_ptr<MidiSynth> synth = MidiSynth::Create(mixRate);
+        lock.lock();
+        if (synth) spareSynths.push_back(std::move(synth));
+        it = songs.find(handle);
+        if (it == songs.end()) return false;
+    }
     StartSong(*it->second);
     return true;
 }

@@ -1,9 +1,12 @@
 // The real sound device over OpenAL Soft: a fixed pool of channels (one
 // source each), samples decoded by libsndfile, songs rendered by FluidSynth
-// into streaming sources. Without an audio device it mixes into an OpenAL
+// into streaming sources. The synthesisers songs play on (each with the sound
+// font loaded) are kept until Close and lent to the songs that play, so a
+// scene's song does not load the sound font again. Without an audio device it mixes into an OpenAL
 // loopback device whose output is discarded, or that tests render by hand.
 // OpenAL's current context is process-wide, so only one device is open at a
-// time. Needs OpenAL Soft (ALC_SOFT_loopback), sound/WaveDecoder.h, sound/MidiSong.h.
+// time. Needs OpenAL Soft (ALC_SOFT_loopback), sound/WaveDecoder.h, sound/MidiSong.h,
+// sound/MidiSynth.h.
 #pragma once
 
 #include "sound/SoundDevice.h"
@@ -16,6 +19,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+class MidiSynth;
 
 class OpenALSoundDevice : public SoundDevice {
   public:
@@ -98,6 +103,7 @@ class OpenALSoundDevice : public SoundDevice {
     void ApplyDistances(const Channel& channel, const Sample& sample);
     void StreamSongs(); // caller holds songMutex
     void StreamSong(Song& song);
+    std::unique_ptr<MidiSynth> LendSynth(); // caller holds songMutex
     void StartSong(Song& song);
     void HaltSong(Song& song);
     void DeleteSong(Song& song);
@@ -119,6 +125,7 @@ class OpenALSoundDevice : public SoundDevice {
 
     std::mutex songMutex; // songs are streamed from a thread on a real output
     std::map<SongHandle, std::unique_ptr<Song>> songs;
+    std::vector<std::unique_ptr<MidiSynth>> spareSynths; // not lent to a playing song
     std::thread streamer;
     std::atomic<bool> stopStreamer{false};
 };

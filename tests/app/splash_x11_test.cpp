@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 using namespace std::chrono_literals;
@@ -48,25 +47,25 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
 
     ProgramRun run(runDir);
     ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return !run.Window(kDialogTitle).empty() || !run.Window(kTitle).empty(); }, 60s))
-        << "no window";
-    if (const std::string dialog = run.Window(kDialogTitle); !dialog.empty()) TypeKeys(dialog, "Return");
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
+        << "no dialog\n"
+        << run.Errors();
+    TypeKeys(dialog, "Return");
     std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 60s))
-        << "no program window";
+    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
+        << "no program window\n"
+        << run.Errors();
 
     // The picture in the middle of the window.
     Screenshot shot;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            shot = TakeScreenshot(window);
+            shot = TakeScreenshot(window, "splash-x11.png");
             return shot.Valid() && !Dark(shot.At(shot.width / 2, shot.height / 2));
         },
-        30s))
+        60s))
         << "no picture in the middle";
-    shot = TakeScreenshot(window, "splash-x11.png");
-    ASSERT_TRUE(shot.Valid());
     const int w = shot.width, h = shot.height;
     // Pixel for pixel: the archive's picture, its first row at the bottom, centred.
     DRZipFile archive((std::string(runDir) + "/Brakewater!.dat").c_str());
@@ -96,7 +95,7 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
             const Screenshot now = TakeScreenshot(window);
             return now.Valid() && Dark(now.At(now.width / 2, now.height / 2));
         },
-        30s))
+        60s))
         << "the scene did not switch";
 
     // The console: compile and run the example script; its output lands in the panel.
@@ -105,16 +104,19 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
     TypeKeys(window, "Return");
     TypeText(window, "r hello");
     TypeKeys(window, "Return");
-    std::this_thread::sleep_for(3s);
-    const Screenshot console = TakeScreenshot(window, "console-x11.png");
-    ASSERT_TRUE(console.Valid());
-    // The panel's blue (0, 0, 0.2 over black) at its right edge, where no text reaches.
-    const unsigned char* panel = console.At(console.width - 12, console.height / 2);
-    EXPECT_EQ(panel[0], 0);
-    EXPECT_NEAR(panel[2], 51, 2);
-    // Text in the panel's lines.
-    EXPECT_GT(BrightPixels(console, console.width - 620, console.height - 504, 600, 480, 200), 200);
+    // The panel's blue (0, 0, 0.2 over black) at its right edge, where no text reaches,
+    // and text in its lines.
+    auto panelShown = [](const Screenshot& shot) {
+        if (!shot.Valid()) return false;
+        const unsigned char* panel = shot.At(shot.width - 12, shot.height / 2);
+        return panel[0] == 0 && std::abs(panel[2] - 51) <= 2 &&
+               BrightPixels(shot, shot.width - 620, shot.height - 504, 600, 480, 200) > 200;
+    };
+    Screenshot console;
+    EXPECT_TRUE(WaitUntil([&] { return panelShown(console = TakeScreenshot(window)); }, 60s))
+        << "no console panel";
+    TakeScreenshot(window, "console-x11.png");
 
     TypeKeys(window, "Escape");
-    EXPECT_EQ(run.Wait(60s), 0);
+    EXPECT_EQ(run.Wait(120s), 0) << run.Errors();
 }

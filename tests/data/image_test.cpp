@@ -167,6 +167,32 @@ TEST(JpegTest, DecodesRgbAndGreyTopRowFirst) {
     }
 }
 
+TEST(JpegTest, CmykAndYcckBecomeRgb) {
+    // Stored as most writers store CMYK: inverted, 255 = no ink. Rows of 8 pixels:
+    // red, green, blue, white, and half black.
+    const unsigned char colours[][4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 127}};
+    const unsigned char rgb[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {127, 127, 127}};
+    constexpr int kSide = 8 * 5;
+    Pixels samples;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            samples.insert(samples.end(), colours[y / 8], colours[y / 8] + 4);
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        std::unique_ptr<DRImage> image = Decode(EncodeJpeg(kSide, kSide, 4, samples, 98, false, ycck), true);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, kSide);
+        EXPECT_EQ(image->height, kSide);
+        ASSERT_EQ(image->BytesPerPixel(), 3);
+        for (int band = 0; band < 5; ++band) {
+            const unsigned char* p = image->pixels + (size_t(band * 8 + 4) * kSide + kSide / 2) * 3;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], rgb[band][c], 12) << "band " << band << " channel " << c;
+        }
+    }
+}
+
 TEST(JpegTest, TruncatedPictureEndsWithAWarning) {
     Pixels noise(64 * 64 * 3);
     for (size_t i = 0; i < noise.size(); ++i)

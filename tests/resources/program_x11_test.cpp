@@ -1,10 +1,12 @@
-// End-to-end runs of the program on the X server: it opens with the display dialog,
-// Enter accepts it and the game window opens with the size written to "setup.ini"
-// (kept as it is on the next run) and carrying the built-in icon, Esc ends the game; Esc on the dialog
-// cancels with "Configuration cancelled". Keys are typed through XTest. Needs the built program in BW_RUN_DIR
-// and an X display.
-#include "platform/DisplayModes.h"
+// End-to-end runs of the program on a private X server whose screen offers three
+// modes: it opens with the display dialog, Enter accepts the preselected largest mode
+// and the game window opens with the size written to "setup.ini" (kept as it is on
+// the next run) and carrying the built-in icon, Esc ends
+// the game; Esc on the dialog cancels with "Configuration cancelled" in a box that
+// Enter confirms. Keys are typed through XTest. Needs the built program in BW_RUN_DIR
+// and Xvfb.
 #include "resources/WindowIcon.h"
+#include "support/ProgramDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,9 @@
 #include <vector>
 
 // Xlib's macros (None, Bool) clash with GoogleTest's names, so X comes last.
+#include "support/ScreenModes.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -55,8 +58,10 @@ std::string ReadText(const fs::path& path) {
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
         display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "needs an X display";
+        ASSERT_NE(display, nullptr) << "no X display";
+        ASSERT_TRUE(AddScreenModes(display, {{800, 600}, {640, 480}}));
         XSetErrorHandler(IgnoreXErrors);
         const char* runDir = std::getenv("BW_RUN_DIR");
         ASSERT_NE(runDir, nullptr);
@@ -88,17 +93,19 @@ class ProgramTest : public ::testing::Test {
         }
     }
 
-    // The exit status, or nullopt when the program is still running after the wait.
+    // The exit status, or nullopt when the program is still running after the wait
+    // (looked at once with a limit of 0).
     std::optional<int> WaitForExit(std::chrono::seconds limit) {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (std::chrono::steady_clock::now() >= end) return std::nullopt;
             std::this_thread::sleep_for(100ms);
         }
-        return std::nullopt;
     }
 
     // The program's top-level windows that are on the screen now. Message boxes may run
@@ -149,22 +156,18 @@ class ProgramTest : public ::testing::Test {
         return std::nullopt;
     }
 
-    // Types the key on the window until it goes away: the first press may come before
-    // the toolkit listens.
+    // Types the key once on the window as soon as it is shown, and waits for it to go away.
     bool Dismiss(const std::string& name, KeySym key) {
-        const auto window = WaitForWindow(name, false, 60s);
+        const auto window = WaitForWindow(name, false, 120s);
         if (!window) return false;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            TypeKey(*window, key);
-            for (int wait = 0; wait < 10; ++wait) {
-                std::this_thread::sleep_for(300ms);
+        TypeKey(*window, key);
+        return WaitUntil(
+            [&] {
                 const std::vector<ScreenWindow> shown = ShownWindows();
-                if (std::none_of(shown.begin(), shown.end(),
-                                 [&](const ScreenWindow& w) { return w.name == name; }))
-                    return true;
-            }
-        }
-        return false;
+                return std::none_of(shown.begin(), shown.end(),
+                                    [&](const ScreenWindow& w) { return w.name == name; });
+            },
+            120s);
     }
 
     // Width and height of the icon the window shows to the desktop; 0 × 0 without one.
@@ -196,8 +199,7 @@ class ProgramTest : public ::testing::Test {
     // Accepts the dialog with Enter, checks the game window's size, ends the game with Esc.
     void AcceptAndPlay(int& width, int& height) {
         Start();
-        ASSERT_TRUE(WaitForWindow(kDialogTitle, false, 120s)) << ReadText(dir / "stderr.txt");
-        ASSERT_TRUE(Dismiss(kDialogTitle, XK_Return));
+        ASSERT_TRUE(Dismiss(kDialogTitle, XK_Return)) << ReadText(dir / "stderr.txt");
 
         const auto game = WaitForWindow(kDialogTitle, true, 120s);
         ASSERT_TRUE(game) << ReadText(dir / "stderr.txt");
@@ -210,13 +212,13 @@ class ProgramTest : public ::testing::Test {
         ASSERT_TRUE(DecodeWindowIcon(icon));
         EXPECT_EQ(IconSize(game->id), std::make_pair(long(icon.width), long(icon.height)));
 
-        std::this_thread::sleep_for(1s); // a few frames
         TypeKey(*game, XK_Escape);
-        const auto status = WaitForExit(60s);
+        const auto status = WaitForExit(120s);
         ASSERT_TRUE(status) << "Esc ends the program";
         EXPECT_EQ(*status, 0) << ReadText(dir / "stderr.txt");
     }
 
+    XServer server;
     Display* display = nullptr;
     fs::path program, dir;
     pid_t pid = -1;
@@ -224,19 +226,15 @@ class ProgramTest : public ::testing::Test {
 } // namespace
 
 TEST_F(ProgramTest, DialogAcceptedOpensTheChosenSizeAndIsRemembered) {
-    // Without a file the top line of the list is chosen: the last usable mode listed.
-    std::vector<DisplayMode> modes = GetDisplayModes();
-    std::erase_if(modes, [](const DisplayMode& m) { return m.bitsPerPixel < 16; });
-    ASSERT_FALSE(modes.empty());
-    const DisplayMode top = modes.back();
-    const std::string modeText =
-        std::to_string(top.width) + "x" + std::to_string(top.height) + "x" + std::to_string(top.bitsPerPixel);
+    // Without a file the top line of the list is chosen: the largest mode.
+    const int topWidth = 1024, topHeight = 768;
+    const std::string modeText = "1024x768x32";
 
     int width = 0, height = 0;
     AcceptAndPlay(width, height);
     EXPECT_EQ(ReadText(dir / "setup.ini"), modeText + ",WINDOWED,NO VSYNC,16,0");
-    EXPECT_EQ(width, top.width);
-    EXPECT_EQ(height, top.height);
+    EXPECT_EQ(width, topWidth);
+    EXPECT_EQ(height, topHeight);
 
     // Second run: the saved choice comes back and, unchanged, the file is left alone.
     const std::string saved = modeText + ",windowed,vsync,24,8";
@@ -246,22 +244,19 @@ TEST_F(ProgramTest, DialogAcceptedOpensTheChosenSizeAndIsRemembered) {
     AcceptAndPlay(width, height);
     EXPECT_EQ(ReadText(dir / "setup.ini"), saved);
     EXPECT_EQ(fs::last_write_time(dir / "setup.ini"), stamp);
-    EXPECT_EQ(width, top.width);
-    EXPECT_EQ(height, top.height);
+    EXPECT_EQ(width, topWidth);
+    EXPECT_EQ(height, topHeight);
 }
 
 TEST_F(ProgramTest, DialogCancelledSaysSoAndEnds) {
     Start();
-    ASSERT_TRUE(WaitForWindow(kDialogTitle, false, 120s)) << ReadText(dir / "stderr.txt");
-    ASSERT_TRUE(Dismiss(kDialogTitle, XK_Escape));
+    ASSERT_TRUE(Dismiss(kDialogTitle, XK_Escape)) << ReadText(dir / "stderr.txt");
 
-    // The error box, where one can be shown, is confirmed with Enter.
-    std::optional<int> status;
-    for (int turn = 0; turn < 90 && !status; ++turn) {
-        for (const ScreenWindow& w : ShownWindows())
-            if (w.name == "ERROR") TypeKey(w, XK_Return);
-        status = WaitForExit(1s);
-    }
+    // The error box, SDL's own or the toolkit's, waits until Enter confirms it.
+    ASSERT_TRUE(WaitForWindow("ERROR", false, 120s)) << ReadText(dir / "stderr.txt");
+    EXPECT_FALSE(WaitForExit(0s)) << "the program went on before the box was confirmed";
+    ASSERT_TRUE(Dismiss("ERROR", XK_Return));
+    const std::optional<int> status = WaitForExit(120s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_NE(ReadText(dir / "stderr.txt").find("ERROR: Configuration cancelled"), std::string::npos);

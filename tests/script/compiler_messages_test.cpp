@@ -95,6 +95,10 @@ TEST(CompilerMessages, CommonMistakesNameFileLineAndNumber) {
         {"main(\n", "error 001"},
         {"#if 1\nmain() {}\n", "error 001: expected token: \"#endif\""},
         {"#endif\nmain() {}\n", "t.sma(1) : error 026"},
+        {"main()\n{\n    switch (1)\n    {\n        case 5 .. 1: {}\n    }\n}\n",
+         "t.sma(5) : error 050: invalid range"},
+        {"main()\n{\n    switch (1)\n    {\n        case 0 .. 4095: {}\n        case 5000: {}\n    }\n}\n",
+         "t.sma(6) : error 096: too many case values in \"switch\" (at most 4096)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

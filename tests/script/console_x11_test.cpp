@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kDialogTitle = "Select Display Settings";
+constexpr const char* kTitle = "\"Brakewater!\" (Corvane III Demo)";
 
 // Pixels that differ between two screenshots inside `crop` (WxH+X+Y).
 long Differing(const std::string& a, const std::string& b, const std::string& crop) {
@@ -35,34 +35,49 @@ TEST(ConsoleProgram, CompileAndRunShowInThePanel) {
     ProgramRun run(runDir);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(fs::exists(run.folder / "hello.sma"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !run.Window(kDialogTitle).empty() || !run.WindowOtherThan(kDialogTitle).empty(); },
-        60s));
-    if (const std::string dialog = run.Window(kDialogTitle); !dialog.empty()) TypeKeys(dialog, "Return");
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
+        << "no dialog\n"
+        << run.Errors();
+    TypeKeys(dialog, "Return");
     std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = run.WindowOtherThan(kDialogTitle)).empty(); }, 60s));
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
+        << "no program window\n"
+        << run.Errors();
 
     TypeKeys(window, "F3");
-    std::this_thread::sleep_for(1s);
     TypeText(window, "c hello");
     TypeKeys(window, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(run.folder / "hello.amx"); }, 30s)) << "nothing compiled";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(run.folder / "hello.amx"); }, 60s)) << "nothing compiled";
+    // The compiler's report is in the panel once two pictures in a row agree.
     const std::string before = (run.folder / "before.png").string();
-    const Screenshot shot = TakeScreenshot(window, before);
+    const std::string latest = (run.folder / "latest.png").string();
+    Screenshot shot = TakeScreenshot(window, before);
     ASSERT_TRUE(shot.Valid());
     // The panel's newest lines: the right half of the window, its bottom 72 pixels.
     const std::string crop = std::to_string(shot.width / 2) + "x72+" + std::to_string(shot.width / 2) + "+" +
                              std::to_string(shot.height - 80);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TakeScreenshot(window, latest);
+            const bool settled = Differing(before, latest, crop) == 0;
+            fs::copy_file(latest, before, fs::copy_options::overwrite_existing);
+            return settled;
+        },
+        60s));
 
     TypeText(window, "r hello");
     TypeKeys(window, "Return");
-    std::this_thread::sleep_for(3s);
     const std::string after = (fs::current_path() / "console_x11_test.png").string();
-    TakeScreenshot(window, after);
-    EXPECT_GT(Differing(before, after, crop), 100) << "the panel did not change; see " << after;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            TakeScreenshot(window, after);
+            return Differing(before, after, crop) > 100;
+        },
+        60s))
+        << "the panel did not change; see " << after;
     TypeKeys(window, "Escape");
+    EXPECT_EQ(run.Wait(120s), 0) << run.Errors();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "AmxAssembler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,28 @@ TEST(Natives, LoadRefusesUnknownNativesAndTruncatedFiles) {
     EXPECT_TRUE(LoadInto(script, file));
     file.resize(file.size() - 4);
     EXPECT_FALSE(LoadInto(script, file));
+}
+
+TEST(Natives, LoadCopiesABlockItDoesNotOwnWhateverItsLength) {
+    AmxAssembler a;
+    a.Data({5, 6});
+    a.Label("main").Op(OP_PROC).Op(OP_CONST_PRI, {42}).Op(OP_RETN);
+    const std::vector<uint8_t> file = a.Build();
+    // Exactly the file, and the file with far more bytes behind it than its memory holds.
+    for (size_t extra : {size_t(0), size_t(20000)}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = file;
+        bytes.resize(file.size() + extra, 0xAB);
+        DRData data(int(bytes.size()), bytes.data(), false);
+        SLInterpreter script;
+        ASSERT_TRUE(script.Load(&data));
+        EXPECT_NE(script.program, bytes.data()) << "the caller keeps its block";
+        EXPECT_EQ(bytes.size(), file.size() + extra);
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), bytes.begin()));
+        instructionBudget = 1000;
+        EXPECT_EQ(script.Execute(kEntryMain), 0);
+        EXPECT_EQ(script.result, 42);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sound/FM3DSound.h"
 #include "sound/FMMusic.h"
 #include "sound/FMSound.h"
+#include "sound/MidiSynth.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
 #include "support/SoundFixtures.h"
@@ -231,6 +232,34 @@ TEST_F(Mixer, MidiSongRendersLoopsAndFollowsItsVolume) {
     EXPECT_LT(ChannelRms(out, 0, 0.05, 0.3, kRate), 1e-4);
     EXPECT_TRUE(device.FreeSong(song));
     EXPECT_FALSE(device.PlaySong(song));
+}
+
+TEST_F(Mixer, SongsShareOneLoadedSoundFont) {
+    // As scenes use songs: one loaded, played and freed, then the next scene's.
+    const std::string midi = MakeMidi(1);
+    const int loadsBefore = MidiSynth::SoundFontLoads();
+    for (int scene = 0; scene < 3; ++scene) {
+        SCOPED_TRACE(scene);
+        FMMusic music(static_cast<int>(midi.size()), midi.data());
+        ASSERT_TRUE(device.PlaySong(music.handle));
+        const std::vector<float> out = Render(0.4);
+        EXPECT_GT(ChannelRms(out, 0, 0.02, 0.4, kRate), 0.005);
+        device.StopSong(music.handle);
+    }
+    // Two songs loaded side by side and played in turn; the second starts clean, with
+    // nothing left sounding of the first.
+    SongHandle first = device.LoadSong(midi.data(), static_cast<int>(midi.size()));
+    SongHandle second = device.LoadSong(midi.data(), static_cast<int>(midi.size()));
+    ASSERT_TRUE(device.PlaySong(first));
+    const double firstLevel = ChannelRms(Render(0.4), 0, 0.02, 0.4, kRate);
+    device.StopSong(first);
+    ASSERT_TRUE(device.PlaySong(second));
+    EXPECT_NEAR(ChannelRms(Render(0.4), 0, 0.02, 0.4, kRate), firstLevel, 0.1 * firstLevel);
+    device.StopSong(second);
+    EXPECT_LT(ChannelRms(Render(0.3), 0, 0.05, 0.3, kRate), 1e-4);
+    EXPECT_EQ(MidiSynth::SoundFontLoads() - loadsBefore, 1);
+    device.FreeSong(first);
+    device.FreeSong(second);
 }
 
 TEST_F(Mixer, BadSampleBytesGiveSilentUnusableHandles) {

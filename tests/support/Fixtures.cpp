@@ -97,7 +97,7 @@ std::string EncodePng(const PngPicture& picture) {
 }
 
 std::string EncodeJpeg(int width, int height, int components, const std::vector<unsigned char>& samples,
-                       int quality, bool progressive) {
+                       int quality, bool progressive, bool ycck) {
     jpeg_compress_struct compress;
     jpeg_error_mgr errors;
     compress.err = jpeg_std_error(&errors);
@@ -108,8 +108,9 @@ std::string EncodeJpeg(int width, int height, int components, const std::vector<
     compress.image_width = static_cast<JDIMENSION>(width);
     compress.image_height = static_cast<JDIMENSION>(height);
     compress.input_components = components;
-    compress.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    compress.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compress);
+    if (components == 4 && ycck) jpeg_set_colorspace(&compress, JCS_YCCK);
     jpeg_set_quality(&compress, quality, TRUE);
     if (progressive) jpeg_simple_progression(&compress);
     jpeg_start_compress(&compress, TRUE);

@@ -57,6 +57,8 @@ struct PngPicture {
 
 std::string EncodePng(const PngPicture& picture);
 
-// A baseline JPEG of 1 (grey) or 3 (RGB) components, rows top first.
+// A baseline JPEG of 1 (grey), 3 (RGB) or 4 (CMYK) components, rows top first. CMYK
+// samples are taken as stored (inverted, 255 = no ink) and written as CMYK or, with
+// `ycck`, converted to YCCK; both carry the Adobe marker.
 std::string EncodeJpeg(int width, int height, int components, const std::vector<unsigned char>& samples,
-                       int quality = 95, bool progressive = false);
+                       int quality = 95, bool progressive = false, bool ycck = false);

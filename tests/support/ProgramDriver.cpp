@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +24,19 @@ std::string CommandOutput(const std::string& command) {
     return text;
 }
 
-XServer::XServer() {
+XServer::XServer(Reset reset) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    // The server writes its display number to the pipe once it accepts connections.
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<const char*> args = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                                     "1024x768x24", "-nolisten",  "tcp",      "-r"};
+    if (reset == Reset::Never) args.push_back("-noreset");
+    args.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -72,9 +79,18 @@ ProgramRun::ProgramRun(const std::filesystem::path& runDir) {
     pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
+        const int errors = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors >= 0) dup2(errors, STDERR_FILENO);
         execl(program.c_str(), "brakewater", static_cast<char*>(nullptr));
         _exit(127);
     }
+}
+
+std::string ProgramRun::Errors() const {
+    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 ProgramRun::~ProgramRun() {
@@ -129,6 +145,14 @@ void TypeKeys(const std::string& window, const std::string& keys) {
 
 void TypeText(const std::string& window, const std::string& text) {
     std::system(("xdotool windowfocus --sync " + window + " type --delay 60 '" + text + "'").c_str());
+}
+
+void HoldKey(const std::string& window, const std::string& key) {
+    std::system(("xdotool windowfocus --sync " + window + " keydown " + key).c_str());
+}
+
+void ReleaseKey(const std::string& key) {
+    std::system(("xdotool keyup " + key).c_str());
 }
 
 Screenshot TakeScreenshot(const std::string& window, const std::string& savePath) {

@@ -1,7 +1,8 @@
 // ProgramDriver.h — drives the built program end to end on X: a private Xvfb server,
 // the program started in a working folder of its own (the run folder linked in),
 // its windows found by title with xdotool, keys typed with xdotool, and screenshots
-// taken with ImageMagick. Needs Xvfb, xdotool and ImageMagick on the machine.
+// taken with ImageMagick. Every wait is for a condition, with a limit that only a
+// broken program reaches. Needs Xvfb, xdotool and ImageMagick on the machine.
 #pragma once
 
 #include <chrono>
@@ -16,10 +17,15 @@ std::string CommandOutput(const std::string& command);
 // Polls `done` every 100 ms until it holds or the limit passes.
 template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds limit);
 
-// A private X server whose display goes into this process's environment.
+// A private X server whose display goes into this process's environment. It never
+// resets (a server whose last client leaves would, refusing whoever connects during
+// the reset) and has no key auto-repeat (a key held until the program acts on it
+// must not be typed again meanwhile). One that resets, as a bare Xvfb does, serves
+// tests of just that; it is ready when constructed, and Ready would reset it.
 class XServer {
   public:
-    XServer();
+    enum class Reset { Never, WhenLastClientLeaves };
+    explicit XServer(Reset reset = Reset::Never);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -31,7 +37,8 @@ class XServer {
 };
 
 // The program running in a scratch folder that links everything of the run folder
-// except the program, "setup.ini" and compiled scripts.
+// except the program, "setup.ini" and compiled scripts. Its standard error goes to
+// "stderr.txt" there.
 class ProgramRun {
   public:
     explicit ProgramRun(const std::filesystem::path& runDir);
@@ -44,6 +51,8 @@ class ProgramRun {
     std::string WindowOtherThan(const std::string& title);
     // The exit code, or -1 while it still runs after the limit.
     int Wait(std::chrono::seconds limit);
+    // What the program wrote to standard error so far.
+    std::string Errors() const;
 
     std::filesystem::path folder;
     pid_t pid = -1;
@@ -54,6 +63,9 @@ class ProgramRun {
 void TypeKeys(const std::string& window, const std::string& keys);
 // Types text as characters.
 void TypeText(const std::string& window, const std::string& text);
+// Focuses the window and presses the key without letting it go; ReleaseKey lets it go.
+void HoldKey(const std::string& window, const std::string& key);
+void ReleaseKey(const std::string& key);
 
 // A window's picture: RGB rows top first.
 struct Screenshot {

@@ -1,6 +1,8 @@
 // sc — command-line Small compiler: compiles one source file as the console's "c"
-// command does, messages on standard output, exit status 1 on an error. Options:
-//   -i<dir>  include folder (default: "include" beside sc)
+// command does, messages on standard output. Exit status 0 on success, 1 on an error
+// and when the command line is not understood (after printing the usage). Options:
+//   -i<dir>  another include folder, searched before the "include" folder beside sc;
+//            several stack and are searched in the order given
 //   -l       print a listing of the compiled file after compiling
 //   -d       list an existing compiled file instead of compiling
 // Needs the compiler library (script/ScCompile.h, script/ScDisasm.h).
@@ -16,8 +18,8 @@
 namespace {
 
 int Usage() {
-    std::puts("Usage: sc [-i<include folder>] [-l] <file>[.sma]\n       sc -d <file.amx>");
-    return 2;
+    std::puts("Usage: sc [-i<include folder>]... [-l] <file>[.sma]\n       sc -d <file.amx>");
+    return 1;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
     const char* file = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strncmp(argv[i], "-i", 2) == 0) {
-            options.includeDir = argv[i][2] ? argv[i] + 2 : (i + 1 < argc ? argv[++i] : "");
+            if (!argv[i][2] && i + 1 >= argc) return Usage();
+            options.extraIncludeDirs.push_back(argv[i][2] ? argv[i] + 2 : argv[++i]);
         } else if (strcmp(argv[i], "-l") == 0) {
             listing = true;
         } else if (strcmp(argv[i], "-d") == 0) {

@@ -1,0 +1,100 @@
+// sc_test.cpp — the command-line compiler as the README describes it: usage and exit
+// statuses, no output file on an error, and "-i" folders searched before the standard
+// include folder beside sc, several of them in the order given. Runs the built sc
+// (BW_SC) in a scratch folder. Needs the run folder's include files.
+#include "support/Fixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs sc with the arguments in `folder`, standard output and error captured.
+Outcome RunSc(const std::string& folder, const std::vector<std::string>& args) {
+    std::string command = "cd '" + folder + "' && '" BW_SC "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        outcome.output += buffer;
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// Writes a file below the folder, making its subfolders.
+bool Put(const TempDir& dir, const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(dir.Path(name)).parent_path());
+    return WriteFile(dir.Path(name), text);
+}
+} // namespace
+
+TEST(ScTool, UsageAndExitStatuses) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"-x", "prog"}, {"-i"}, {"one", "two"}}) {
+        const Outcome r = RunSc(dir.path, args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("Usage: sc"), std::string::npos) << r.output;
+    }
+
+    ASSERT_TRUE(Put(dir, "good.sma", "main()\n    print(\"hi\")\n"));
+    ASSERT_TRUE(Put(dir, "bad.sma", "main()\n    x = 1\n"));
+    const Outcome good = RunSc(dir.path, {"good"});
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_TRUE(fs::exists(dir.Path("good.amx")));
+    const Outcome bad = RunSc(dir.path, {"bad.sma"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("bad.sma(2) : error 017: undefined symbol \"x\""), std::string::npos)
+        << bad.output;
+    EXPECT_FALSE(fs::exists(dir.Path("bad.amx")));
+    EXPECT_EQ(RunSc(dir.path, {"missing"}).status, 1);
+}
+
+TEST(ScTool, IncludeFoldersComeBeforeTheStandardOneAndStack) {
+    TempDir dir;
+    // Two folders of one's own, neither with "default.inc": that still comes from the
+    // standard folder. "shared.inc" is in both, and the first folder given wins.
+    ASSERT_TRUE(Put(dir, "first/one.inc", "const ONE = 1\n"));
+    ASSERT_TRUE(Put(dir, "first/shared.inc", "const SHARED = 10\n"));
+    ASSERT_TRUE(Put(dir, "second/two.inc", "const TWO = 2\n"));
+    ASSERT_TRUE(Put(dir, "second/shared.inc", "const SHARED = 20\n"));
+    // And one that replaces a standard file.
+    ASSERT_TRUE(Put(dir, "second/float.inc", "const FLOATLESS = 3\n"));
+    ASSERT_TRUE(Put(dir, "prog.sma",
+                    "#include <one>\n#include <two>\n#include <shared>\n"
+                    "#include <float>\n"
+                    "main()\n    printint(ONE + TWO + SHARED + FLOATLESS)\n"));
+
+    const Outcome both = RunSc(dir.path, {"-ifirst", "-i", "second", "prog"});
+    EXPECT_EQ(both.status, 0) << both.output;
+    ASSERT_TRUE(fs::exists(dir.Path("prog.amx")));
+    fs::remove(dir.Path("prog.amx"));
+
+    // Only one folder: the other's files are missing.
+    const Outcome one = RunSc(dir.path, {"-i", "first", "prog"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.output.find("cannot read from file: \"two\""), std::string::npos) << one.output;
+    EXPECT_EQ(one.output.find("default"), std::string::npos) << one.output;
+
+    // The order decides which "shared.inc" is read.
+    ASSERT_TRUE(Put(dir, "which.sma",
+                    "#include <shared>\n"
+                    "main()\n{\n    new a[SHARED == 10] = {SHARED}\n    printint(a[0])\n}\n"));
+    EXPECT_EQ(RunSc(dir.path, {"-i", "first", "-isecond", "which"}).status, 0);
+    EXPECT_EQ(RunSc(dir.path, {"-i", "second", "-ifirst", "which"}).status, 1);
+}
