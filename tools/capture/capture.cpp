@@ -189,18 +189,33 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// The benchmark path: a level circuit over the sea and the three islands at heights
-// between 25 and 60, looking ahead along the way, one lap every 60 seconds.
-void PlaceOnPath(GLCamera& camera, double t) {
+// The benchmark path: a closed loop over the three islands, past the carrier and
+// through the fighters' lane, at heights between 30 and 60, looking ahead along the
+// way; one lap every 60 seconds. A Catmull-Rom curve through these points:
+const M3Vector kPath[] = {
+    {100, 40, 0},    {420, 45, -40},  {560, 40, 60},  {620, 35, 200},   {820, 50, 420},
+    {1000, 55, 500}, {1160, 45, 380}, {1160, 40, 0},  {1050, 30, -450}, {880, 40, -560},
+    {700, 45, -300}, {520, 55, 0},    {300, 45, 200}, {60, 35, 260},    {-120, 40, 120},
+};
+constexpr int kPathPoints = int(sizeof kPath / sizeof *kPath);
+
+M3Vector PathPoint(double t) { // t in laps
+    const double u = (t - std::floor(t)) * kPathPoints;
+    const int i = int(u);
+    const float f = float(u - i);
+    auto p = [](int k) { return kPath[((k % kPathPoints) + kPathPoints) % kPathPoints]; };
+    const M3Vector a = p(i - 1), b = p(i), c = p(i + 1), d = p(i + 2);
+    const float f2 = f * f, f3 = f2 * f;
+    return (b * 2.0f + (c - a) * f + (a * 2.0f - b * 5.0f + c * 4.0f - d) * f2 +
+            (b * 3.0f - a - c * 3.0f + d) * f3) *
+           0.5f;
+}
+
+void PlaceOnPath(GLCamera& camera, double seconds) {
     const double lap = 60.0;
-    const double a = 2.0 * M_PI * std::fmod(t, lap) / lap;
-    auto at = [](double a) {
-        return M3Vector(float(800.0 + 650.0 * std::cos(a)), float(42.0 + 17.0 * std::sin(3.0 * a)),
-                        float(700.0 * std::sin(a)));
-    };
-    const M3Vector p = at(a);
-    M3Vector ahead = at(a + 0.05) - p;
-    ahead.y -= 0.04f * std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z); // a little downwards
+    const M3Vector p = PathPoint(seconds / lap);
+    M3Vector ahead = PathPoint((seconds + 1.0) / lap) - p;
+    ahead.y -= 0.08f * std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z); // a little downwards
     const float length = std::sqrt(ahead.x * ahead.x + ahead.y * ahead.y + ahead.z * ahead.z);
     const M3Vector z = ahead * (1.0f / length);
     M3Vector x(z.z, 0.0f, -z.x); // (0, 1, 0) × z
@@ -245,6 +260,12 @@ bool WriteFrame(const std::string& path, int width, int height) {
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -330,7 +351,7 @@ int main(int argc, char** argv) {
 
     const int64_t ticksPerFrame = int64_t(std::llround(options.dt / secondsPerTick));
     int64_t counter = ReadPerformanceCounter();
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, process;
     int frame = 0;
     bool ok = true;
     while (frame < options.frames) {
@@ -340,7 +361,7 @@ int main(int argc, char** argv) {
         app->mouseDX += options.mouseDX;
         app->mouseDY += options.mouseDY;
 
-        const double wallStart = WallSeconds(), cpuStart = ThreadSeconds();
+        const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
         counter += ticksPerFrame;
         AdvanceFrameClock(counter);
         if (console && !console->suspended) console->Step(frameTime);
@@ -351,6 +372,7 @@ int main(int argc, char** argv) {
         glFinish();
         wall.push_back(WallSeconds() - wallStart);
         cpu.push_back(ThreadSeconds() - cpuStart);
+        process.push_back(ProcessSeconds() - processStart);
 
         std::string file;
         if (auto shot = options.shots.find(frame); shot != options.shots.end()) file = shot->second;
@@ -387,6 +409,8 @@ int main(int argc, char** argv) {
         std::printf("cpu per frame       %.2f ms median (main thread%s)\n", 1000.0 * Median(cpu),
                     options.nullDriver ? ", drawing dropped by the driver" : "");
         std::printf("cpu share of frame  %.1f %%\n", wallSum > 0 ? 100.0 * cpuSum / wallSum : 0.0);
+        std::printf("process cpu/frame   %.2f ms median (every thread, the driver's included)\n",
+                    1000.0 * Median(process));
         std::printf("load                %.3f s\n", loadSeconds);
         std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
     }
