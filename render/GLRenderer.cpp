@@ -2,6 +2,7 @@
 // per-frame pass. Needs the platform layer for GL entry points and the swap interval.
 #include "render/GLRenderer.h"
 
+#include "platform/Memory.h"
 #include "platform/Window.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
@@ -47,6 +48,7 @@ template <typename T> T Fetch(const char* name) {
 
 GLRenderer::GLRenderer() {
     MaskFloatingPointExceptions();
+    KeepFreedMemory();
     std::srand(unsigned(std::time(nullptr)));
 }
 

@@ -44,7 +44,8 @@ class GLRenderer {
     GLWorld* world = nullptr;
     GLCamera* camera = nullptr;
 
-    // Masks every floating-point exception of the process and seeds rand() from the clock.
+    // Masks every floating-point exception of the process, keeps freed memory for reuse
+    // (KeepFreedMemory) and seeds rand() from the clock.
     GLRenderer();
     virtual void DrawOverlay() {}
     virtual GLFont* GetFont() { return nullptr; }
