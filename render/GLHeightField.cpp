@@ -28,16 +28,62 @@ GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float s
     listBase = glGenLists(count);
     if (!listBase) return;
     listCount = count;
-    const bool multitexture = glExtensions.multitexture && glExtensions.glMultiTexCoord2fARB;
-    for (int i = 0; i < kDetailLevels; ++i) {
-        // A picture too small for a level gets the coarsest grid it can hold.
-        const int step = std::min(1 << i, side - 1);
-        CompileLand(listBase + i, step, multitexture);
-        if (listCount > kDetailLevels) CompileShore(listBase + kDetailLevels + i, step, multitexture);
+    CompileBlocks(glExtensions.multitexture && glExtensions.glMultiTexCoord2fARB);
+}
+
+void GLHeightField::CompileBlocks(bool multitexture) {
+    const int N = side;
+    const float unit = 1.0f / float(N - 1); // level 0's spacing, as a share of the size
+    for (int r0 = 0; r0 < N - 1; r0 += kBlockPixels) {
+        for (int c0 = 0; c0 < N - 1; c0 += kBlockPixels) {
+            const int r1 = std::min(r0 + kBlockPixels, N - 1), c1 = std::min(c0 + kBlockPixels, N - 1);
+            Block block;
+            block.lists = glGenLists(listCount);
+            if (!block.lists) continue;
+            // The sphere holds the block's pixels at every level: coarser grids use a
+            // subset of them, spread over the same square.
+            float low = PixelHeight(r0, c0), high = low;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    low = std::min(low, PixelHeight(r, c));
+                    high = std::max(high, PixelHeight(r, c));
+                }
+            const float x0 = c0 * unit * sizeX - sizeX / 2.0f, x1 = c1 * unit * sizeX - sizeX / 2.0f;
+            const float z0 = r0 * unit * sizeZ - sizeZ / 2.0f, z1 = r1 * unit * sizeZ - sizeZ / 2.0f;
+            // A coarser grid stretches the same points a little further: allow a step.
+            const float slack = 8.0f * unit * std::max(sizeX, sizeZ);
+            block.centre = M3Vector((x0 + x1) / 2.0f, (low + high) / 2.0f, (z0 + z1) / 2.0f);
+            block.radius =
+                std::sqrt((x1 - x0) * (x1 - x0) + (high - low) * (high - low) + (z1 - z0) * (z1 - z0)) /
+                    2.0f +
+                slack;
+            for (int i = 0; i < kDetailLevels; ++i) {
+                // A picture too small for a level gets the coarsest grid it can hold.
+                const int step = std::min(1 << i, N - 1);
+                glNewList(block.lists + i, GL_COMPILE);
+                CompileLand(r0, r1, c0, c1, step, multitexture);
+                glEndList();
+                if (listCount > kDetailLevels) {
+                    glNewList(block.lists + kDetailLevels + i, GL_COMPILE);
+                    CompileShore(r0, r1, c0, c1, step, multitexture);
+                    glEndList();
+                }
+            }
+            blocks.push_back(block);
+        }
+    }
+    // The whole field's lists, for whoever wants all of it.
+    for (int i = 0; i < listCount; ++i) {
+        glNewList(listBase + i, GL_COMPILE);
+        for (const Block& block : blocks)
+            glCallList(block.lists + i);
+        glEndList();
     }
 }
 
 GLHeightField::~GLHeightField() {
+    for (const Block& block : blocks)
+        glDeleteLists(block.lists, listCount);
     if (listCount) glDeleteLists(listBase, listCount);
     material->Release();
     delete heightImage;
@@ -67,17 +113,18 @@ void GLHeightField::Vertex(int row, int column, float u, bool multitexture) cons
 }
 
 // Column pairs whose two points both stand above the water, in quad strips that break
-// wherever a pair does not. A lone pair makes no quad and is left out.
-void GLHeightField::CompileLand(GLuint list, int step, bool multitexture) const {
+// wherever a pair does not. A lone pair makes no quad and is left out. Rows and columns
+// run on the level's grid (multiples of step) within the block.
+void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
     const int N = side;
     const float u = 1.0f / (N - step);
+    const int lastPair = std::min(c1, N - step);
     auto counts = [&](int r, int c) { return PixelHeight(r, c) > level && PixelHeight(r + step, c) > level; };
-    glNewList(list, GL_COMPILE);
-    for (int r = 0; r < N - step; r += step) {
-        for (int c = 0; c <= N - step; c += step) {
+    for (int r = r0; r < r1 && r < N - step; r += step) {
+        for (int c = c0; c <= lastPair; c += step) {
             if (!counts(r, c)) continue;
             int end = c; // the last pair of this run
-            while (end + step <= N - step && counts(r, end + step))
+            while (end + step <= lastPair && counts(r, end + step))
                 end += step;
             if (end > c) {
                 glBegin(GL_QUAD_STRIP);
@@ -90,16 +137,14 @@ void GLHeightField::CompileLand(GLuint list, int step, bool multitexture) const 
             c = end;
         }
     }
-    glEndList();
 }
 
-void GLHeightField::CompileShore(GLuint list, int step, bool multitexture) const {
+void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
     const int N = side;
     const float u = 1.0f / (N - step);
-    glNewList(list, GL_COMPILE);
     glBegin(GL_QUADS);
-    for (int r = 0; r < N - step; r += step) {
-        for (int c = 0; c < N - step; c += step) {
+    for (int r = r0; r < r1 && r < N - step; r += step) {
+        for (int c = c0; c < c1 && c < N - step; c += step) {
             if (!IsShoreCell(PixelHeight(r, c), PixelHeight(r, c + step), PixelHeight(r + step, c),
                              PixelHeight(r + step, c + step), level))
                 continue;
@@ -110,7 +155,32 @@ void GLHeightField::CompileShore(GLuint list, int step, bool multitexture) const
         }
     }
     glEnd();
-    glEndList();
+}
+
+// The blocks whose spheres (or, in the mirrored pass, their mirror images) lie in the
+// view, nearest first, so that nearer ground hides what lies behind it early.
+void GLHeightField::SortVisibleBlocks(const GLCamera& camera) {
+    visible.clear();
+    const M3Vector eye = camera.GetPosition();
+    for (Block& block : blocks) {
+        M3Vector p = ToParent(block.centre);
+        if (camera.mirrored) p.y = -p.y;
+        bool outside = false;
+        for (int n = 0; n < GLFrustum::PlaneCount && !outside; ++n) {
+            const float* plane = camera.planes[n];
+            outside = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3] <= -block.radius;
+        }
+        if (outside) continue;
+        const M3Vector d = p - eye;
+        block.key = M3Vector::Dot(d, d);
+        visible.push_back(&block);
+    }
+    std::sort(visible.begin(), visible.end(), [](const Block* a, const Block* b) { return a->key < b->key; });
+}
+
+void GLHeightField::CallVisibleBlocks(int list) {
+    for (const Block* block : visible)
+        glCallList(block->lists + list);
 }
 
 int GLHeightField::DetailLevel(const M3Vector& eye) const {
@@ -149,7 +219,8 @@ void GLHeightField::Draw(GLCamera& camera) {
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
     }
 
-    glCallList(listBase + detail);
+    SortVisibleBlocks(camera);
+    CallVisibleBlocks(detail);
     if (listCount > kDetailLevels) {
         // Mirrored, only what stands above the water may show.
         if (camera.mirrored) {
@@ -157,7 +228,7 @@ void GLHeightField::Draw(GLCamera& camera) {
             glClipPlane(GL_CLIP_PLANE0, plane);
             glEnable(GL_CLIP_PLANE0);
         }
-        glCallList(listBase + kDetailLevels + detail);
+        CallVisibleBlocks(kDetailLevels + detail);
         if (camera.mirrored) glDisable(GL_CLIP_PLANE0);
     }
 

@@ -12,6 +12,7 @@
 #include "render/GLObject.h"
 
 #include <GL/gl.h>
+#include <vector>
 
 class GLHeightField : public GLObject {
   public:
@@ -46,13 +47,38 @@ class GLHeightField : public GLObject {
     // A cell with these corner heights crosses the water level: its first corner lies
     // on one side of it and another corner on the other.
     static bool IsShoreCell(float h00, float h01, float h10, float h11, float level);
+    // How many blocks the last draw sent.
+    int BlocksDrawn() const { return int(visible.size()); }
+
+    // The field is compiled in square blocks of this many pixels a side, each with its
+    // own lists, so that a draw sends only the blocks the camera can see; the whole
+    // field's lists call the blocks' in turn.
+    static constexpr int kBlockPixels = 32;
 
   private:
+    // One block: its lists (land at levels 0 … 3, then shore) and the sphere around it
+    // in the field's coordinates.
+    struct Block {
+        GLuint lists = 0;
+        M3Vector centre;
+        float radius = 0.0f;
+        float key = 0.0f; // distance from the eye in the current draw
+    };
+
     // hp(row, column): the pixel as a local height.
     float PixelHeight(int row, int column) const;
     void Vertex(int row, int column, float u, bool multitexture) const;
-    void CompileLand(GLuint list, int step, bool multitexture) const;
-    void CompileShore(GLuint list, int step, bool multitexture) const;
+    // Land and shore of the cells with rows r0 … r1 − step and columns c0 … c1 − step.
+    void CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
+    void CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
+    void CompileBlocks(bool multitexture);
+    // Calls one list (0 … 7) of every block SortVisibleBlocks kept.
+    void CallVisibleBlocks(int list);
+    // The blocks in the camera's view (or its mirrored pass's), nearest first.
+    void SortVisibleBlocks(const GLCamera& camera);
+
+    std::vector<Block> blocks;
+    std::vector<const Block*> visible; // this draw's blocks in view, nearest first
 
     int side = 0;
     int stride = 0;

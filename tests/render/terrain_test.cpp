@@ -163,8 +163,8 @@ TEST_F(TerrainTest, HeightFieldHasShoreListsOnlyWithAWaterLevel) {
                             8);
         const int lists = level > 0 ? 8 : 4;
         EXPECT_EQ(field.listCount, lists) << level;
-        for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(glIsList(field.listBase + i) == GL_TRUE, i < lists) << level << ", list " << i;
+        for (int i = 0; i < lists; ++i)
+            EXPECT_EQ(glIsList(field.listBase + i), GL_TRUE) << level << ", list " << i;
         EXPECT_FLOAT_EQ(field.radius, std::sqrt(256.0f * 256 + 256 * 256 + 32 * 32) / 2);
     }
     // With a level of 0, points at height 0 do not count as land: an all-zero field
@@ -288,6 +288,42 @@ TEST_F(TerrainTest, OddPicturesAreReadAsTheSquareOfTheirSmallerSide) {
     none.Draw(camera); // draws nothing and leaves the state alone
     GLHeightField tiny(GreyPicture(1, 1, [](int, int) { return 200; }), nullptr, 256, 256, 32, 4, 8);
     EXPECT_EQ(tiny.listCount, 0);
+}
+
+// A camera low over one corner of the island sees a few of its blocks: the draw sends
+// only those, and the picture is the one that drawing every block gives.
+TEST_F(TerrainTest, DrawSendsOnlyTheBlocksInViewWithTheSamePicture) {
+    GLHeightField field(GreyPicture(256, 256, [](int r, int c) { return 60 + (r * 7 + c * 3) % 150; }), nullptr,
+                        256, 256, 32, 4, 8);
+    glViewport(0, 0, kSize, kSize);
+    camera.SetPosition({-90, 40, -90}); // over the corner, looking out over its shore
+    camera.SetZAxis({-0.6708f, -0.3162f, -0.6708f});
+    camera.SetXAxis({-0.7071f, 0, 0.7071f});
+    camera.SetYAxis({-0.2236f, 0.9487f, -0.2236f});
+    camera.SetPerspective(40, 1, 0.5f, 3000);
+    camera.ApplyView();
+    GLCamera everything; // planes that let every block through, at the same place
+    everything.SetPosition(camera.GetPosition());
+
+    auto picture = [&](GLCamera& view) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        field.Draw(view);
+        return ReadColour(kSize, kSize);
+    };
+    glDisable(GL_TEXTURE_2D);
+    const auto culled = picture(camera);
+    const int sent = field.BlocksDrawn();
+    const auto all = picture(everything);
+    glEnable(GL_TEXTURE_2D);
+    EXPECT_EQ(field.BlocksDrawn(), 64);
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 16) << "most blocks lie outside the view";
+    EXPECT_EQ(culled, all);
+    int lit = 0;
+    for (size_t i = 0; i < all.size(); i += 3)
+        lit += all[i] > 0;
+    EXPECT_GT(lit, kSize * kSize / 4) << "the ground fills much of the view";
 }
 
 TEST_F(TerrainTest, MirroredPassShowsOnlyWhatStandsAboveTheWater) {
