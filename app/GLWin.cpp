@@ -1,7 +1,9 @@
-// GLWin.cpp — window creation and teardown, the window procedure, the main loop and
-// the frame. Needs the platform layer, the renderer, the console and the sound system.
+// GLWin.cpp — window creation and teardown, the window procedure, the main loop, the
+// frame and its screenshot. Needs the platform layer, the renderer, the console, the
+// sound system and GLScreenshot.
 #include "app/GLWin.h"
 
+#include "app/GLScreenshot.h"
 #include "platform/FrameClock.h"
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
@@ -20,6 +22,8 @@ namespace {
 GLWin* windowApp = nullptr;
 
 constexpr const char* kClassName = "GLWin";
+// How long the screenshot notice stays, in seconds.
+constexpr float kNoticeSeconds = 4.0f;
 
 void ShowError(const char* text) {
     ShowMessageBox(text, "ERROR", MessageBoxIcon::Error);
@@ -158,7 +162,7 @@ void GLWin::CaptureMouse(bool capture) {
     if (capture) WarpCursor(hwnd, centerX, centerY);
 }
 
-void GLWin::OnKeyDown(int key) {
+void GLWin::OnKeyDown(int key, bool repeat) {
     switch (key) {
     case kKeyEscape:
         running = false;
@@ -189,6 +193,9 @@ void GLWin::OnKeyDown(int key) {
         break;
     case kKeyF11:
         break; // the main loop sees the held key
+    case kKeyF12:
+        if (!repeat) screenshotWanted = true; // a held key takes one picture
+        break;
     default:
         // With the console shown, the character this key typed goes to the console and
         // the key does not stay held for the scene.
@@ -224,7 +231,7 @@ intptr_t GLWin::WndProc(PlatformWindow* window, WindowMessage message, WParam wP
     case WindowMessage::KeyDown:
         if (wParam < 256) {
             app->keys[wParam] = true;
-            app->OnKeyDown(int(wParam));
+            app->OnKeyDown(int(wParam), (lParam & kKeyRepeatFlag) != 0);
         }
         return 0;
     case WindowMessage::KeyUp:
@@ -262,8 +269,23 @@ void GLWin::RunFrame() {
     if (console && !console->suspended) console->Step(frameTime);
     DrawScene();
     Render();
+    if (screenshotWanted) SaveScreenshot();
     UpdateSound3D();
     SwapGLBuffers(hdc);
+}
+
+void GLWin::SaveScreenshot() {
+    std::string path, error;
+    if (GLScreenshot::Save(width, height, path, error))
+        notice = "Screenshot saved: " + path.substr(path.find_last_of('/') + 1);
+    else
+        notice = "Screenshot failed: " + error;
+    screenshotWanted = false;
+    noticeUntil = totalTime + kNoticeSeconds;
+}
+
+bool GLWin::NoticeShown() const {
+    return !notice.empty() && !screenshotWanted && totalTime < noticeUntil;
 }
 
 int GLWin::MainLoop() {

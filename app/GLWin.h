@@ -1,13 +1,15 @@
 // GLWin.h — the window of the application object: the window and its OpenGL context,
 // the window procedure that turns keys and mouse motion into state scenes read, the
-// overlay switches, and the main loop with the full-screen switch. Derives from the
-// renderer; GLApp adds the scene manager. Needs the platform layer and the console.
+// overlay switches, the main loop with the full-screen switch, and F12's screenshot
+// with its notice line. Derives from the renderer; GLApp adds the scene manager. Needs
+// the platform layer and the console.
 #pragma once
 
 #include "platform/Window.h"
 #include "render/GLRenderer.h"
 
 #include <cstdint>
+#include <string>
 
 class GLFont;
 
@@ -36,6 +38,11 @@ class GLWin : public GLRenderer {
     int32_t helpMode = 1; // 0 nothing, 1 hint line, 2 scene lines, 3 keys and scene lines
     bool showFps = true;
     bool showConsole = false;
+    // F12 asks for a picture of the next frame; the notice line that tells where it
+    // went is shown until totalTime reaches noticeUntil, but never in a picture.
+    bool screenshotWanted = false;
+    std::string notice;
+    float noticeUntil = 0.0f;
 
     // Starts the sound system; throws Exception when it is unusable.
     GLWin();
@@ -44,7 +51,7 @@ class GLWin : public GLRenderer {
 
     void DrawOverlay() override;
     GLFont* GetFont() override { return font; }
-    bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole); }
+    bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole || NoticeShown()); }
     virtual const char* GetHelpLine(int index);
     virtual const char* GetTitle();
     virtual bool InitScene() = 0;
@@ -64,10 +71,13 @@ class GLWin : public GLRenderer {
     int MainLoop();
     // One frame: clock, console script step, scene, world and overlays, sound, swap.
     void RunFrame();
+    // Writes the frame just drawn (before it is shown) and sets the notice line.
+    void SaveScreenshot();
+    bool NoticeShown() const;
 
   private:
     void MakeFallbackFont();
     void DeleteFont();
-    void OnKeyDown(int key);
+    void OnKeyDown(int key, bool repeat);
     void CaptureMouse(bool capture);
 };

@@ -1,5 +1,6 @@
 // GLWinOverlay.cpp — the window's overlays drawn over every frame (help text with the
-// key list, the frame-rate counter, the console panel) and its fallback bitmap font.
+// key list, the frame-rate counter, the console panel, the screenshot notice at the
+// top left) and its fallback bitmap font.
 // Needs the fonts, the frame clock and the console.
 #include "app/GLWin.h"
 
@@ -126,6 +127,11 @@ void GLWin::DrawOverlay() {
         for (int i = 0; i < GLConsole::kLines && console; ++i)
             if (const char* line = console->GetLine(i))
                 DrawText(f, float(x0), float(2 * c + (29 - i) * H), line);
+    }
+
+    if (NoticeShown()) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        DrawText(f, float(c), float(height - H - c), notice.c_str());
     }
 
     glFlush();

@@ -14,3 +14,7 @@ function(bw_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# The sizes of the desktop icon that the generator draws and the install step puts into
+# the icon theme; the generator's own list (kDesktopIconSizes) is the same.
+set(BW_DESKTOP_ICON_SIZES 16 22 24 32 48 64 128 256)

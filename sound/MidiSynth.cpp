@@ -2,6 +2,8 @@
 // renders (not the wall clock), with the General MIDI sound font loaded once.
 #include "sound/MidiSynth.h"
 
+#include "sound/SoundDiagnostics.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -15,6 +17,7 @@ std::atomic<int> soundFontLoads{0};
 void QuietFluidSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
+        if (SoundDebugWanted()) return;
         for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, nullptr, nullptr);
     });

@@ -3,18 +3,24 @@
 // inverse distance clamped between their min and max distance with Doppler
 // from velocities, and songs streamed from FluidSynth. Positions arrive
 // left-handed (z negated) and are turned back to OpenAL's right-handed space
-// here, and only here.
+// here, and only here. Opening the output keeps the libraries' complaints about
+// missing devices off standard error unless the sound debug variable asks for them;
+// falling back to silence says so in one line.
 #define AL_ALEXT_PROTOTYPES
 #include "sound/OpenALSoundDevice.h"
 
+#include "platform/StandardErrorMute.h"
 #include "sound/MidiSong.h"
 #include "sound/MidiSynth.h"
+#include "sound/SoundDiagnostics.h"
 #include "sound/WaveDecoder.h"
 
 #include <AL/al.h>
 #include <AL/alext.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -70,9 +76,7 @@ bool OpenALSoundDevice::SetMinHardwareChannels(int count) {
     return true;
 }
 
-bool OpenALSoundDevice::Init(int rate, int softwareChannels, unsigned) {
-    Close();
-    mixRate = std::clamp(rate, 8000, 192000);
+void OpenALSoundDevice::OpenDevice() {
     if (output == Output::SpeakersOrSilent) {
         device = alcOpenDevice(nullptr);
         if (device) {
@@ -104,11 +108,24 @@ bool OpenALSoundDevice::Init(int rate, int softwareChannels, unsigned) {
         }
         loopback = context != nullptr;
     }
+}
+
+bool OpenALSoundDevice::Init(int rate, int softwareChannels, unsigned) {
+    Close();
+    mixRate = std::clamp(rate, 8000, 192000);
+    const bool debug = SoundDebugWanted();
+    // OpenAL Soft reads its log level once, at its first call.
+    if (debug) setenv("ALSOFT_LOGLEVEL", "3", 0);
+    {
+        // A machine without a sound card makes ALSA, JACK and OpenAL print pages of
+        // errors while the device is looked for; none of it helps a player.
+        StandardErrorMute mute(!debug);
+        OpenDevice();
+    }
     if (!context || !alcMakeContextCurrent(context)) {
         Close();
         return false;
     }
-
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alDopplerFactor(1.0f);
     alSpeedOfSound(343.3f);
@@ -124,6 +141,13 @@ bool OpenALSoundDevice::Init(int rate, int softwareChannels, unsigned) {
         Close();
         return false;
     }
+    if (output == Output::SpeakersOrSilent && loopback)
+        std::fprintf(stderr,
+                     "Brakewater: no sound device could be opened, the demo runs silent (%s=1 says why).\n",
+                     kSoundDebugVariable);
+    else if (debug && !loopback)
+        std::fprintf(stderr, "Brakewater: sound plays on \"%s\".\n",
+                     alcGetString(device, ALC_DEVICE_SPECIFIER));
     lastMix = std::chrono::steady_clock::now();
     if (!loopback) {
         stopStreamer = false;

@@ -96,6 +96,7 @@ class OpenALSoundDevice : public SoundDevice {
     };
     struct Song;
 
+    void OpenDevice(); // the speakers (when wanted) or else the loopback; sets device and context
     Sample* FindSample(SampleHandle sample);
     Channel* FindChannel(int channel);
     int ChooseFreeChannel(int priority);

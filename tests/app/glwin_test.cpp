@@ -1,8 +1,10 @@
 // glwin_test.cpp — the window procedure driven by posted messages (key table with
 // auto-repeat, mouse capture, console routing, activation, size, close), and the
 // window's life on SDL's offscreen driver: Create and Destroy, their failure
-// messages, the main loop with the full-screen switch and its exit codes.
+// messages, the main loop with the full-screen switch and its exit codes, and F12's
+// picture of the frame with its notice line.
 #include "app/GLApp.h"
+#include "app/GLScreenshot.h"
 #include "platform/FrameClock.h"
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
@@ -10,12 +12,20 @@
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 #include "script/GLConsole.h"
+#include "support/Fixtures.h"
+#include "support/ScopedEnv.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -363,4 +373,109 @@ TEST_F(WindowLifeTest, MainLoopReturnsTheQuitCode) {
     PostQuit(7);
     EXPECT_EQ(app.MainLoop(), 7);
     EXPECT_TRUE(app.running);
+}
+
+namespace {
+// The frame the screenshot test draws: blue, with the top-left quarter red, so that a
+// picture upside down or shifted shows.
+void DrawQuarters(int width, int height) {
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height / 2, width / 2, height - height / 2);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST_F(WindowLifeTest, F12SavesTheFrameWithoutItsNoticeIntoThePicturesFolder) {
+    TempDir dir;
+    const std::string home = dir.Path("home"), shots = home + "/Shots";
+    std::filesystem::create_directories(shots);
+    std::filesystem::create_directories(dir.Path("config"));
+    WriteFile(dir.Path("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
+    ScopedEnv homeVariable("HOME", home.c_str());
+    auto config = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", dir.Path("config").c_str());
+
+    ASSERT_TRUE(app.Create());
+    // Pictures of this second and the next already there: they stay, the new one gets "-2".
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now + 1})
+        WriteFile(shots + "/" + GLScreenshot::FileName(t), "earlier");
+    app.helpMode = 0;
+    app.showFps = false;
+    app.onFrame = [&](int) { DrawQuarters(app.width, app.height); };
+    PostWindowMessage(app.hwnd, WindowMessage::KeyDown, kKeyF12, 0);
+    Pump();
+    EXPECT_TRUE(app.screenshotWanted);
+    // A notice from an earlier picture is not in this one.
+    app.notice = "Screenshot saved: an earlier one";
+    app.noticeUntil = totalTime + 100.0f;
+    app.RunFrame();
+    EXPECT_FALSE(app.screenshotWanted);
+
+    std::vector<std::string> files = FilesIn(shots);
+    ASSERT_EQ(files.size(), 3u);
+    std::string saved;
+    for (const std::string& name : files)
+        if (name != GLScreenshot::FileName(now) && name != GLScreenshot::FileName(now + 1)) saved = name;
+    EXPECT_TRUE(std::regex_match(saved, std::regex(R"(brakewater-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-2\.png)")))
+        << saved;
+    EXPECT_EQ(ReadFile(shots + "/" + GLScreenshot::FileName(now)), "earlier");
+    EXPECT_EQ(app.notice, "Screenshot saved: " + saved);
+
+    // Pixel for pixel the frame: red top-left quarter, blue elsewhere, no text.
+    const PngFile picture = ReadPngFile(shots + "/" + saved);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    ASSERT_EQ(picture.channels, 3);
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            const bool red = x < 160 && y < 120;
+            wrong +=
+                red ? !(p[0] == 255 && p[1] == 0 && p[2] == 0) : !(p[0] == 51 && p[1] == 102 && p[2] == 153);
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // The next frames show the notice at the top left, until its time is up.
+    EXPECT_TRUE(app.HasOverlay());
+    app.DrawScene();
+    app.Render();
+    std::vector<unsigned char> band(size_t(320) * 24 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 240 - 24, 320, 24, GL_RGB, GL_UNSIGNED_BYTE, band.data());
+    int text = 0;
+    for (size_t i = 0; i < band.size(); i += 3)
+        text += band[i] > 200 && band[i + 1] > 200 && band[i + 2] > 200;
+    EXPECT_GT(text, 50);
+    totalTime = app.noticeUntil;
+    EXPECT_FALSE(app.HasOverlay());
+
+    // A held F12 takes one picture: its auto-repeats ask for no more.
+    PostWindowMessage(app.hwnd, WindowMessage::KeyDown, kKeyF12, kKeyRepeatFlag);
+    Pump();
+    EXPECT_FALSE(app.screenshotWanted);
+
+    // Without a pictures folder the picture goes into the current folder.
+    config.reset();
+    ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    std::string path, error;
+    EXPECT_TRUE(GLScreenshot::Save(app.width, app.height, path, error)) << error;
+    EXPECT_EQ(path.rfind("./brakewater-", 0), 0u) << path;
+    EXPECT_TRUE(std::filesystem::exists(dir.path + "/" + path.substr(2)));
+    ASSERT_EQ(chdir(before.c_str()), 0);
 }

@@ -244,7 +244,7 @@ TEST_F(ApplicationTest, StartsAtTheSplashWithTheFontFromTheArchive) {
     EXPECT_EQ(app.sceneManager.current, 2);
     EXPECT_EQ(app.helpMode, 1);
     EXPECT_TRUE(app.showFps);
-    EXPECT_EQ(app.GetHelpLine(0), nullptr);
+    EXPECT_STREQ(app.GetHelpLine(0), "[F1]    Help"); // the fly-through's own
 }
 
 TEST_F(ApplicationTest, WithoutAnArchiveItSaysSoAndUsesTheFallbackFont) {

@@ -88,12 +88,13 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
     // The menu: two lines of white text from 40 pixels above the bottom edge.
     EXPECT_GT(BrightPixels(shot, 8, h - 72, 220, 32, 200), 80);
 
-    // Key 2: the fly-through, which for now clears the window.
+    // Key 2: the fly-through, whose sky and sea fill the black the splash leaves
+    // above its picture.
     TypeKeys(window, "2");
     EXPECT_TRUE(WaitUntil(
         [&] {
             const Screenshot now = TakeScreenshot(window);
-            return now.Valid() && Dark(now.At(now.width / 2, now.height / 2));
+            return now.Valid() && now.width == w && !Dark(now.At(w / 2, y0 / 2));
         },
         60s))
         << "the scene did not switch";
@@ -104,12 +105,13 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
     TypeKeys(window, "Return");
     TypeText(window, "r hello");
     TypeKeys(window, "Return");
-    // The panel's blue (0, 0, 0.2 over black) at its right edge, where no text reaches,
-    // and text in its lines.
+    // The panel at its right edge, where no text reaches: it adds (0, 0, 0.2) to what
+    // lies behind it times one minus itself, which is at most 0.25 whatever the scene
+    // shows. And text in its lines.
     auto panelShown = [](const Screenshot& shot) {
         if (!shot.Valid()) return false;
         const unsigned char* panel = shot.At(shot.width - 12, shot.height / 2);
-        return panel[0] == 0 && std::abs(panel[2] - 51) <= 2 &&
+        return panel[0] <= 66 && panel[1] <= 66 && panel[2] >= 49 && panel[2] <= 118 &&
                BrightPixels(shot, shot.width - 620, shot.height - 504, 600, 480, 200) > 200;
     };
     Screenshot console;

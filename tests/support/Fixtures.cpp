@@ -125,3 +125,23 @@ std::string EncodeJpeg(int width, int height, int components, const std::vector<
     std::free(buffer);
     return out;
 }
+
+PngFile ReadPngFile(const std::string& path) {
+    PngFile file;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return file;
+    // Keep the stored layout, as 8-bit samples.
+    image.format &= PNG_FORMAT_FLAG_ALPHA | PNG_FORMAT_FLAG_COLOR;
+    const int channels = int(PNG_IMAGE_SAMPLE_CHANNELS(image.format));
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return file;
+    }
+    file.width = int(image.width);
+    file.height = int(image.height);
+    file.channels = channels;
+    file.pixels = std::move(pixels);
+    return file;
+}

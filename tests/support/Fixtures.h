@@ -1,6 +1,7 @@
 // Fixtures.h — fixture files made by tests: a scratch folder, zip archives written
 // with minizip, and PNG and JPEG pictures encoded in memory with libpng and libjpeg.
-// Needs minizip (zip), libpng, libjpeg.
+// Needs minizip (zip), libpng, libjpeg. PNG files are read back with libpng's own
+// simple reader, independent of the program's.
 #pragma once
 
 #include <string>
@@ -62,3 +63,17 @@ std::string EncodePng(const PngPicture& picture);
 // `ycck`, converted to YCCK; both carry the Adobe marker.
 std::string EncodeJpeg(int width, int height, int components, const std::vector<unsigned char>& samples,
                        int quality = 95, bool progressive = false, bool ycck = false);
+
+// A PNG file read as it is stored: 8-bit samples, `channels` a pixel (1 grey, 2 grey +
+// alpha, 3 RGB, 4 RGBA), rows top first. Width 0 when the file is missing or not a
+// complete PNG.
+struct PngFile {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> pixels;
+    const unsigned char* At(int x, int y) const {
+        return &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];
+    }
+};
+PngFile ReadPngFile(const std::string& path);

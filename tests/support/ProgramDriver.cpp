@@ -67,6 +67,8 @@ bool XServer::Ready() {
 
 ProgramRun::ProgramRun(const std::filesystem::path& runDir) {
     folder = std::filesystem::temp_directory_path() / ("bw-run-" + std::to_string(getpid()));
+    errorsFile = folder / "stderr.txt";
+    ownsFolder = true;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(runDir)) {
@@ -75,19 +77,29 @@ ProgramRun::ProgramRun(const std::filesystem::path& runDir) {
         if (name != "setup.ini" && name != "brakewater" && entry.path().extension() != ".amx")
             std::filesystem::create_symlink(entry.path(), folder / name);
     }
-    const std::filesystem::path program = runDir / "brakewater";
+    Start(runDir / "brakewater");
+}
+
+ProgramRun::ProgramRun(const std::filesystem::path& command, const std::filesystem::path& workingFolder,
+                       const std::filesystem::path& errors) {
+    folder = workingFolder;
+    errorsFile = errors;
+    Start(command);
+}
+
+void ProgramRun::Start(const std::filesystem::path& command) {
     pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
-        const int errors = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errors = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (errors >= 0) dup2(errors, STDERR_FILENO);
-        execl(program.c_str(), "brakewater", static_cast<char*>(nullptr));
+        execl(command.c_str(), command.filename().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
 }
 
 std::string ProgramRun::Errors() const {
-    std::ifstream in(folder / "stderr.txt", std::ios::binary);
+    std::ifstream in(errorsFile, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -99,7 +111,7 @@ ProgramRun::~ProgramRun() {
         waitpid(pid, nullptr, 0);
     }
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    if (ownsFolder) std::filesystem::remove_all(folder, ignored);
 }
 
 namespace {

@@ -38,10 +38,13 @@ class XServer {
 
 // The program running in a scratch folder that links everything of the run folder
 // except the program, "setup.ini" and compiled scripts. Its standard error goes to
-// "stderr.txt" there.
+// "stderr.txt" there. Or any command started in a folder of the caller's, which stays,
+// with its standard error in a file of the caller's choosing.
 class ProgramRun {
   public:
     explicit ProgramRun(const std::filesystem::path& runDir);
+    ProgramRun(const std::filesystem::path& command, const std::filesystem::path& workingFolder,
+               const std::filesystem::path& errorsFile);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -55,8 +58,13 @@ class ProgramRun {
     std::string Errors() const;
 
     std::filesystem::path folder;
+    std::filesystem::path errorsFile;
     pid_t pid = -1;
     bool exited = false;
+
+  private:
+    void Start(const std::filesystem::path& command);
+    bool ownsFolder = false;
 };
 
 // Focuses the window and types xdotool key names ("Return", "F3", "2").

@@ -2,8 +2,9 @@
 // it doubles as the demo's benchmark. It builds the real application object on SDL's
 // offscreen video driver with a silent sound output, enters the chosen scene, runs
 // frames with a fixed frame time and reads the pictures back. Needs the whole program
-// (bw_app) and the generator's PNG encoder.
+// (bw_app), whose PNG writer saves the pictures.
 #include "app/Brakewater.h"
+#include "data/DRPngWriter.h"
 #include "data/Exception.h"
 #include "platform/FrameClock.h"
 #include "platform/Timer.h"
@@ -13,7 +14,6 @@
 #include "script/GLConsole.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
-#include "tools/datagen/Codec.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -246,15 +246,13 @@ bool WriteFrame(const std::string& path, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    datagen::Image image(width, height, 3);
-    for (int y = 0; y < height; ++y) // OpenGL's rows run bottom up
-        for (int x = 0; x < width * 3; ++x)
-            image.data[size_t(y) * width * 3 + x] = pixels[size_t(height - 1 - y) * width * 3 + x] / 255.0f;
-    const std::vector<uint8_t> png = datagen::EncodePng(image);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    DRPngWriter::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.channels = 3;
+    picture.pixels = pixels.data();
+    picture.bottomUp = true; // OpenGL's rows run bottom up
+    return DRPngWriter::WriteFile(path, picture);
 }
 
 double ThreadSeconds() {

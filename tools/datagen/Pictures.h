@@ -10,8 +10,10 @@
 namespace datagen {
 
 // Outside the archive: embedded into the program.
-Image MakeDialogPicture(uint64_t seed); // 200 × 50 RGB
-Image MakeIcon(uint64_t seed);          // 64 × 64 RGBA
+Image MakeDialogPicture(uint64_t seed);       // 200 × 50 RGB
+Image MakeIcon(uint64_t seed, int size = 64); // size × size RGBA; the window's is 64
+// The sizes of the icon a desktop menu looks for (the XDG icon theme's usual sizes).
+inline constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Islands: grey 256 × 256 height maps and RGB 512 × 512 colour maps.
 Image MakeIslandHeights(int index, uint64_t seed);

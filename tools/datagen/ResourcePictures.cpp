@@ -158,47 +158,52 @@ Image MakeLoading(uint64_t seed) {
     return image;
 }
 
-Image MakeIcon(uint64_t) {
-    const int s = 64;
+Image MakeIcon(uint64_t, int size) {
+    // Drawn on a 64-pixel grid scaled to the size, so each size is sharp on its own.
+    const int s = size;
+    const float k = float(size) / 64.0f;
     Image icon(s, s, 4, 0.0f);
-    Image badge = PolygonMask(s, s, {RoundedRect(1, 1, 63, 63, 13)});
+    Image badge = PolygonMask(s, s, {RoundedRect(1 * k, 1 * k, 63 * k, 63 * k, 13 * k)});
     ColorRamp sky({{0.0f, Rgb(90, 170, 240)},
                    {0.62f, Rgb(30, 90, 190)},
                    {0.63f, Rgb(14, 50, 120)},
                    {1.0f, Rgb(6, 22, 60)}});
     FillMask(icon, badge, [&](int x, int y) {
         Color c = sky((y + 0.5f) / s);
-        if (y > 40) {
+        const float gx = x / k, gy = y / k;
+        if (gy > 40) {
             // Two bands of waves on the sea.
-            float wave = std::sin(x * 0.35f + y * 0.9f) * 0.5f + 0.5f;
+            float wave = std::sin(gx * 0.35f + gy * 0.9f) * 0.5f + 0.5f;
             c = Mix(c, Rgb(60, 120, 200), wave * 0.25f);
         }
         return c;
     });
     // Rim light on the badge.
-    Image rim = PolygonMask(s, s, {RoundedRect(1, 1, 63, 63, 13), RoundedRect(3, 3, 61, 61, 11)});
+    Image rim = PolygonMask(s, s,
+                            {RoundedRect(1 * k, 1 * k, 63 * k, 63 * k, 13 * k),
+                             RoundedRect(3 * k, 3 * k, 61 * k, 61 * k, 11 * k)});
     FillMask(icon, rim, Color{1, 1, 1, 0.35f});
 
-    Contour plane = FighterTopView(32, 29, 25, 0.7854f);
+    Contour plane = FighterTopView(32 * k, 29 * k, 25 * k, 0.7854f);
     Contour shadowShape = plane;
     for (Point& p : shadowShape)
-        p = {p.x + 2.5f, p.y + 3.5f};
+        p = {p.x + 2.5f * k, p.y + 3.5f * k};
     Image shadow = PolygonMask(s, s, {shadowShape});
-    Blur(shadow, 1.5f, false);
+    Blur(shadow, 1.5f * k, false);
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x)
             shadow.At(x, y)[0] *= badge.At(x, y)[0];
     FillMask(icon, shadow, Color{0, 0, 0.1f, 0.5f});
     FillMask(icon, PolygonMask(s, s, {plane}), [&](int x, int y) {
-        float t = std::clamp((x - y + 40) / 80.0f, 0.0f, 1.0f);
+        float t = std::clamp((x / k - y / k + 40) / 80.0f, 0.0f, 1.0f);
         return Mix(Rgb(255, 255, 255), Rgb(200, 215, 235), t);
     });
     // Red roundels on the wings.
     float c = std::cos(0.7854f), sn = std::sin(0.7854f);
     for (float side : {-0.6f, 0.6f}) {
         float px = side, py = 0.03f;
-        float x = 32 + 25 * (px * c - py * sn), y = 29 + 25 * (px * sn + py * c);
-        FillPolygon(icon, {Ellipse(x, y, 2.6f, 2.6f, 24)}, Rgb(210, 30, 30));
+        float x = 32 * k + 25 * k * (px * c - py * sn), y = 29 * k + 25 * k * (px * sn + py * c);
+        FillPolygon(icon, {Ellipse(x, y, 2.6f * k, 2.6f * k, 24)}, Rgb(210, 30, 30));
     }
     return icon;
 }

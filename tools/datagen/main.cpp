@@ -1,7 +1,7 @@
 // bw_datagen: the build's content generator. Writes the data archive and its contact
 // sheet, the pictures embedded into the program, or every picture as loose files.
 //   bw_datagen --archive <file.dat> [--sheet <sheet.png>] [--threads <n>]
-//   bw_datagen --resources <folder>     (dialog.png and icon.png)
+//   bw_datagen --resources <folder>     (dialog.png, icon.png and the desktop's icon-<size>.png)
 //   bw_datagen --loose <folder>         (every entry as a file, for review)
 //   bw_datagen --preview <folder>       (the world seen from a few places, for review)
 // Files whose bytes would not change are left untouched, so their dependants do not rebuild.
@@ -96,6 +96,9 @@ int WriteResources(const std::string& folder) {
     std::filesystem::create_directories(folder);
     bool ok = WriteIfChanged(folder + "/dialog.png", EncodePng(MakeDialogPicture(kSeed))) &&
               WriteIfChanged(folder + "/icon.png", EncodePng(MakeIcon(kSeed)));
+    for (int size : kDesktopIconSizes)
+        ok = ok && WriteIfChanged(folder + "/icon-" + std::to_string(size) + ".png",
+                                  EncodePng(MakeIcon(kSeed, size)));
     if (!ok) std::fprintf(stderr, "bw_datagen: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }
