@@ -84,6 +84,7 @@ class ScCodeGen {
     void BinaryOp(int op);
     void BinaryOpReversed(int op);
     bool LoadAlt(Expr* e);
+    bool LeftLoadsLast(Expr* left, Expr* right);
     void UserOp(Function* f, bool swapped);
     void GenCond(Expr* e, bool jumpIf, int label);
     void GenCall(Expr* e);
@@ -97,6 +98,8 @@ class ScCodeGen {
     void GenRelation(Expr* e);
     cell StringAddress(Expr* e);
     static std::vector<cell> StringCells(const Expr* e);
+    static bool HasCall(const Expr* e);
+    static bool MayChange(const Expr* e, const Variable* v);
 
     // Statements.
     void GenFunction(Function* f);
