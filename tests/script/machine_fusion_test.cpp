@@ -1,0 +1,208 @@
+// machine_fusion_test.cpp — every fused instruction of the abstract machine against the
+// plain sequence it stands for: each form's instructions, with operands and machine
+// states drawn from tables of ordinary and failing values, run with fusion on and off
+// under budgets that suspend before, inside and after the sequence. Return code,
+// registers, memory and the instructions counted must agree at every stop.
+#include "script/AmxMachine.h"
+#include "script/AmxNatives.h"
+
+#include "AmxAssembler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace amx;
+
+namespace {
+
+cell Twice(AmxMachine*, const cell* params) {
+    return params[0] >= 4 ? cell(ucell(params[1]) * 2u) : -1;
+}
+cell Fail(AmxMachine* amx, const cell*) {
+    return amx->RaiseError(ERR_NATIVE);
+}
+const AmxNativeInfo kTestNatives[] = {{"twice", Twice}, {"fail", Fail}, {nullptr, nullptr}};
+
+struct Outcome {
+    int rc;
+    cell pri, alt, frm, cip, retval;
+    ucell stk, hea;
+    int32_t budget;
+    std::vector<uint8_t> memory;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << "rc " << o.rc << " pri " << o.pri << " alt " << o.alt << " frm " << o.frm << " cip "
+               << o.cip << " stk " << o.stk << " hea " << o.hea << " budget " << o.budget << " result "
+               << o.retval;
+}
+
+// Loads `file` with fusion on or off and runs main in slices of `slice` + 1
+// instructions; one outcome per stop. `form` gets the name of what runs at `at`.
+std::vector<Outcome> RunSlices(const std::vector<uint8_t>& file, bool fused, int32_t slice, cell at,
+                               std::string* form) {
+    AmxMachine::fusion = fused;
+    std::vector<uint8_t> block(AmxMachine::MemoryNeeded(file.data(), file.size()));
+    std::copy(file.begin(), file.end(), block.begin());
+    AmxMachine m;
+    std::vector<Outcome> stops;
+    if (m.Init(block.data(), block.size()) != 0 || m.Register(floatNatives, -1) == ERR_INVSTATE ||
+        m.Register(kTestNatives, -1) != 0) {
+        AmxMachine::fusion = true;
+        return stops;
+    }
+    if (form) *form = m.InstructionAt(at) ? m.InstructionAt(at) : "";
+    int rc = ERR_SLEEP;
+    for (int n = 0; rc == ERR_SLEEP && n < 40; ++n) {
+        cell result = 0;
+        instructionBudget = slice;
+        rc = m.Execute(&result, n == 0 ? kEntryMain : kEntryContinue);
+        stops.push_back({rc, m.pri, m.alt, m.frm, m.cip, result, m.stk, m.hea, instructionBudget,
+                         std::vector<uint8_t>(m.data, m.data + m.stp)});
+    }
+    AmxMachine::fusion = true;
+    return stops;
+}
+
+// Operand and state tables: ordinary values next to ones that make a part fail.
+const cell kFrameOffsets[] = {-4, -8, -12, -16, 0, 4, 8, 12, -4000, 2};
+const cell kValues[] = {0, 1, -1, 2, 3, 4, 7, 8, 12, 60, -7, 1000003, INT32_MIN, INT32_MAX, 0x3F800000};
+const cell kDivisors[] = {2, 3, 7, 10, 16, 1000003, INT32_MAX};
+const cell kLimits[] = {0, 3, 10, 1000};
+const cell kStackSteps[] = {4, 8, 12, 16, 0, -4, 4000};
+const cell kByteCounts[] = {0, 4, 8, -4, 4000};
+const int kFills[] = {0, 49, 50, 51, 52, 53}; // cells pushed before the sequence: room of 4 .. 0 pushes
+
+template <typename T, size_t N> T Pick(std::mt19937& rng, const T (&table)[N]) {
+    return table[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
+}
+
+// One program: main sets up locals, registers and the stack, then runs the form's
+// sequence and stops with HALT 7 (fall through), 8 (a jump taken) or 9 (inside a
+// called function); a sequence ending in RETN returns from main.
+std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* at) {
+    AmxAssembler a;
+    a.stackHeap = 256;
+    std::vector<cell> data;
+    for (int i = 0; i < 16; ++i)
+        data.push_back(i % 3 == 0 ? 4 * i : Pick(rng, kValues));
+    a.Data(data);
+    a.Label("main").Op(OP_PROC);
+    for (int i = 0; i < 4; ++i) // locals at -4 .. -16: values, data addresses, indexes
+        a.Op(OP_PUSH_C, {rng() % 2 ? Pick(rng, kValues) : cell(4 * (rng() % 18))});
+    if (rng() % 4 == 0) a.Op(OP_PUSH_C, {cell(4 * (rng() % 18))}); // an address to pop
+    const int fill = Pick(rng, kFills);
+    a.Op(OP_CONST_PRI, {Pick(rng, kValues)});
+    if (fill) a.Op(OP_PUSH_R, {fill});
+    a.Op(OP_CONST_PRI, {rng() % 2 ? Pick(rng, kValues) : cell(rng() % 20)});
+    a.Op(OP_CONST_ALT, {rng() % 2 ? Pick(rng, kValues) : cell(4 * (rng() % 18))});
+    a.Op(OP_NOP); // keeps the set-up out of the sequence's fused forms
+    *at = cell(a.code.size());
+    for (int k = 0; k < form.length; ++k) {
+        const AmxFusedPart& part = form.parts[k];
+        const Opcode op = Opcode(part.op);
+        switch (part.rule) {
+        case AmxFusedPart::Operand:
+            a.Op(op, {part.value});
+            continue;
+        case AmxFusedPart::Divisor:
+            a.Op(op, {Pick(rng, kDivisors)});
+            continue;
+        case AmxFusedPart::Native:
+            a.Op(op, {a.Native(part.native)});
+            continue;
+        case AmxFusedPart::ToProc:
+            a.Jump(op, "proc");
+            continue;
+        case AmxFusedPart::ToReturn:
+            a.Jump(op, "return");
+            continue;
+        case AmxFusedPart::Any:
+            break;
+        }
+        switch (kOperandCount[op]) {
+        case 0:
+            a.Op(op);
+            continue;
+        default:
+            break;
+        }
+        switch (op) {
+        case OP_LOAD_S_PRI:
+        case OP_LOAD_S_ALT:
+        case OP_STOR_S_PRI:
+        case OP_INC_S:
+        case OP_PUSH_S:
+            a.Op(op, {Pick(rng, kFrameOffsets)});
+            break;
+        case OP_BOUNDS:
+            a.Op(op, {Pick(rng, kLimits)});
+            break;
+        case OP_STACK:
+            a.Op(op, {Pick(rng, kStackSteps)});
+            break;
+        case OP_SYSREQ:
+            a.Op(op, {a.Native(rng() % 3 ? "twice" : rng() % 2 ? "fail" : "floatadd")});
+            break;
+        case OP_CALL: // onto a PROC the form with ToProc applies instead
+            a.Jump(op, "noproc");
+            break;
+        case OP_JUMP:
+        case OP_JZER:
+        case OP_JNZ:
+        case OP_JEQ:
+        case OP_JNEQ:
+        case OP_JSLESS:
+        case OP_JSLEQ:
+        case OP_JSGRTR:
+        case OP_JSGEQ:
+            a.Jump(op, "target");
+            break;
+        case OP_PUSH_C:
+            a.Op(op, {k + 1 < form.length && form.parts[k + 1].op == OP_SYSREQ ? Pick(rng, kByteCounts)
+                                                                               : Pick(rng, kValues)});
+            break;
+        default:
+            a.Op(op, {rng() % 2 ? Pick(rng, kValues) : cell(4 * (rng() % 18))});
+            break;
+        }
+    }
+    a.Op(OP_HALT, {7});
+    a.Label("target").Op(OP_HALT, {8});
+    a.Label("proc").Op(OP_PROC).Op(OP_HALT, {9});
+    a.Label("noproc").Op(OP_NOP).Op(OP_HALT, {10});
+    a.Label("return").Op(OP_RETN);
+    return a.Build();
+}
+
+TEST(MachineFusion, EveryFusedFormBehavesAsItsSequence) {
+    int count = 0;
+    const AmxFusedForm* forms = AmxMachine::FusedForms(&count);
+    ASSERT_GT(count, 0);
+    std::mt19937 rng(20240611);
+    for (int f = 0; f < count; ++f) {
+        const AmxFusedForm& form = forms[f];
+        SCOPED_TRACE(form.name);
+        int failures = 0;
+        for (int c = 0; c < 200 && failures < 3; ++c) {
+            cell at = 0;
+            const std::vector<uint8_t> file = Program(form, rng, &at);
+            for (int32_t slice : {0, 1, 2, form.length - 1, form.length, form.length + 1, 100000}) {
+                std::string installed;
+                const auto fused = RunSlices(file, true, slice, at, &installed);
+                const auto plain = RunSlices(file, false, slice, at, nullptr);
+                ASSERT_EQ(installed, form.name) << "the form is not what runs at its sequence";
+                if (fused != plain) {
+                    ++failures;
+                    ADD_FAILURE() << "case " << c << ", slice " << slice << ": " << fused.size()
+                                  << " stops fused, " << plain.size() << " plain; last fused " << fused.back()
+                                  << "; last plain " << plain.back();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
