@@ -33,6 +33,10 @@ struct AmxFusedPart {
         Native,   // SYSREQ of a native bound to the float table's function `native`
         ToProc,   // a jump or call whose target is a PROC
         ToReturn, // a jump whose target is a RETN
+        // The base of an array whose every cell (DataCells) or byte (DataBytes) up
+        // to the preceding BOUNDS limit lies in the data section.
+        DataCells,
+        DataBytes,
     };
     amx::cell op = -1;
     Rule rule = Any;

@@ -38,6 +38,9 @@ constexpr Part PP(cell op) {
 constexpr Part PR(cell op) {
     return {op, Part::ToReturn, 0, nullptr};
 }
+constexpr Part PA(Part::Rule data) {
+    return {OP_CONST_ALT, data, 0, nullptr};
+}
 
 // The six conditional jumps on PRI and ALT: F(opcode, condition, ...).
 #define BW_JCC(F, ...)                                                                                       \
@@ -109,18 +112,18 @@ constexpr Part PR(cell op) {
     X(POP_ALT_ADD, P(OP_POP_ALT), P(OP_ADD))                                                                 \
     X(POP_ALT_SUB_ALT, P(OP_POP_ALT), P(OP_SUB_ALT))                                                         \
     /* Array elements: index from a local, bound check, element address or value. */                         \
-    X(STORE_S_ZERO, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR), P(OP_MOVE_ALT),          \
+    X(STORE_S_ZERO, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_IDXADDR), P(OP_MOVE_ALT),      \
       P(OP_ZERO_PRI), P(OP_STOR_I))                                                                          \
-    X(STORE_S_C, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR), P(OP_MOVE_ALT),             \
+    X(STORE_S_C, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_IDXADDR), P(OP_MOVE_ALT),         \
       P(OP_CONST_PRI), P(OP_STOR_I))                                                                         \
-    X(INDEX_S_ADD_LOAD, P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_LIDX))            \
+    X(INDEX_S_ADD_LOAD, P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX))        \
     X(INDEX_S_ADDR_PUSH, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI))     \
-    X(INDEX_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_LIDX), P(OP_PUSH_PRI))        \
+    X(INDEX_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_PUSH_PRI))    \
     X(INDEX_S_ADDR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR))                          \
-    X(INDEX_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_LIDX))                             \
+    X(INDEX_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX))                         \
     X(INDEX_S_S_ADDR, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR))                                     \
     X(INDEX_S_S_LOAD, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX))                                        \
-    X(CHAR_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_ADD), PV(OP_ALIGN_PRI, 1),          \
+    X(CHAR_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataBytes), P(OP_ADD), PV(OP_ALIGN_PRI, 1),      \
       PV(OP_LODB_I, 1))                                                                                      \
     X(CHAR_S_ADDR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_ADD), PV(OP_ALIGN_PRI, 1))          \
     X(STORE_C_I, P(OP_MOVE_ALT), P(OP_CONST_PRI), P(OP_STOR_I))                                              \
@@ -217,10 +220,11 @@ void AmxMachine::Fuse() {
                              [](int a, int b) { return kForms[a].length > kForms[b].length; });
         return lists;
     }();
-    auto matches = [&](const Part& part, uint32_t pos) {
+    auto matches = [&](const Part& part, uint32_t pos, cell before) {
         cell op = at(pos);
         if (op != part.op) return false;
         cell operand = kOperandCount[op] > 0 ? at(pos + 1) : 0;
+        const int64_t base = operand, limit = before; // for DataCells and DataBytes
         switch (part.rule) {
         case Part::Any:
             return true;
@@ -236,6 +240,10 @@ void AmxMachine::Fuse() {
             return at(ucell(operand)) == OP_PROC;
         case Part::ToReturn:
             return at(ucell(operand)) == OP_RETN;
+        case Part::DataCells:
+            return base >= 0 && limit >= 0 && base + 4 * (limit + 1) <= int64_t(dataSize);
+        case Part::DataBytes:
+            return base >= 0 && limit >= 0 && base + limit + 4 <= int64_t(dataSize);
         }
         return false;
     };
@@ -247,9 +255,11 @@ void AmxMachine::Fuse() {
         for (int f : byFirst[op]) {
             const AmxFusedForm& form = kForms[f];
             uint32_t pos = i;
+            cell before = 0; // the previous part's operand
             int k = 0;
             for (; k < form.length; ++k) {
-                if (pos >= codeCells || !matches(form.parts[k], pos)) break;
+                if (pos >= codeCells || !matches(form.parts[k], pos, before)) break;
+                before = kOperandCount[at(pos)] > 0 ? at(pos + 1) : 0;
                 pos += length(pos);
             }
             if (k < form.length) continue;
@@ -309,8 +319,9 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     const intptr_t* const codeBase = m->code.get();
     const uint64_t* const reciprocals = m->reciprocals.get();
     uint8_t* const data = m->data;
-    const uint64_t stp = m->stp;
+    const uint64_t stp = m->stp, stp4 = stp - 4; // stp is at least 256
     uint64_t hea = m->hea, stk = m->stk;
+    uint64_t pushFloor = hea + kStackMargin + 4; // a push needs STK >= pushFloor
     cell pri = m->pri, alt = m->alt;
     ucell frm = ucell(m->frm);
     const intptr_t* ip = codeBase + m->cip;
@@ -321,8 +332,9 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     // address can wrap into range. Frame accesses try the stack first.
 #define IN_HEAP(a, n) (uint64_t(a) + (n) <= hea)
 #define IN_STACK(a, n) (uint64_t(a) >= stk && uint64_t(a) + (n) <= stp)
+#define IN_STACK4(a) (uint64_t(a) >= stk && uint64_t(a) <= stp4)
 #define VALID(a, n) (IN_HEAP(a, n) || IN_STACK(a, n))
-#define VALID_S(a, n) (IN_STACK(a, n) || IN_HEAP(a, n))
+#define VALID_S(a, n) (IN_STACK4(a) || IN_HEAP(a, n))
 #define LOAD_AT(a) LoadCell(data + (a))
 #define STORE_AT(a, v) StoreCell(data + (a), (v))
     auto LoadCell = [](const uint8_t* p) {
@@ -361,13 +373,13 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
 #define PUSH(value)                                                                                          \
     do {                                                                                                     \
         cell v_ = (value);                                                                                   \
-        if (stk < hea + kStackMargin + 4) goto err_stack;                                                    \
+        if (stk < pushFloor) goto err_stack;                                                                 \
         stk -= 4;                                                                                            \
         STORE_AT(stk, v_);                                                                                   \
     } while (0)
 #define POP(out)                                                                                             \
     do {                                                                                                     \
-        if (stk + 4 > stp) goto err_stacklow;                                                                \
+        if (stk > stp4) goto err_stacklow;                                                                   \
         (out) = LOAD_AT(stk);                                                                                \
         stk += 4;                                                                                            \
     } while (0)
@@ -593,6 +605,7 @@ op_HEAP : {
     if (h < int64_t(m->dataSize)) goto err_heaplow;
     if (h + int64_t(kStackMargin) > int64_t(stk)) goto err_stack;
     hea = uint64_t(h);
+    pushFloor = hea + kStackMargin + 4;
     NEXT(2);
 }
 op_PROC:
@@ -835,14 +848,14 @@ op_SHL_C_ALT:
     alt = cell(ucell(alt) << (OPERAND(1) & 31));
     NEXT(2);
 op_SWAP_PRI : {
-    if (stk + 4 > stp) goto err_stacklow;
+    if (stk > stp4) goto err_stacklow;
     cell t = LOAD_AT(stk);
     STORE_AT(stk, pri);
     pri = t;
     NEXT(1);
 }
 op_SWAP_ALT : {
-    if (stk + 4 > stp) goto err_stacklow;
+    if (stk > stp4) goto err_stacklow;
     cell t = LOAD_AT(stk);
     STORE_AT(stk, alt);
     alt = t;
@@ -876,12 +889,16 @@ op_PUSH_R : {
 #define F_FRAME(offset, address)                                                                             \
     const ucell address = frm + ucell(offset);                                                               \
     if (!VALID_S(address, 4)) goto bail
+// A second frame cell: no check needed when it is the same cell as `earlier`.
+#define F_FRAME_AGAIN(offset, address, earlierOffset)                                                        \
+    const ucell address = frm + ucell(offset);                                                               \
+    if ((offset) != (earlierOffset) && !VALID_S(address, 4)) goto bail
 #define F_CELL(addr, address)                                                                                \
     const ucell address = ucell(addr);                                                                       \
     if (!VALID(address, 4)) goto bail
 // Room on the stack for `n` pushes.
 #define F_ROOM(n)                                                                                            \
-    if (stk < hea + kStackMargin + 4 * (n)) goto bail
+    if (stk < pushFloor + 4 * ((n)-1)) goto bail
 #define F_NEXT(len)                                                                                          \
     do {                                                                                                     \
         ip += (len);                                                                                         \
@@ -927,7 +944,7 @@ op_PUSH_R : {
     fop_INC_J_S_C_##cc : {                                                                                   \
         FUSED(op_INC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
         STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
         pri = LOAD_AT(b);                                                                                    \
         alt = OPERAND(5);                                                                                    \
@@ -1009,7 +1026,7 @@ fop_JUMP_RETN : {      // JUMP t; t: RETN
 fop_MOD_S_C_STORE : { // LOAD_S_PRI o; CONST_ALT d; SDIV; MOVE_PRI; STOR_S_PRI p
     FUSED(op_LOAD_S_PRI, 5);
     F_FRAME(OPERAND(1), a);
-    F_FRAME(OPERAND(7), b);
+    F_FRAME_AGAIN(OPERAND(7), b, OPERAND(1));
     const cell n = LOAD_AT(a);
     F_MOD_C(n, OPERAND(3), 3);
     STORE_AT(b, pri);
@@ -1037,7 +1054,7 @@ fop_MOD_C : { // CONST_ALT d; SDIV; MOVE_PRI
 fop_DIV_S_C_STORE : { // LOAD_S_PRI o; CONST_ALT d; SDIV; STOR_S_PRI p
     FUSED(op_LOAD_S_PRI, 4);
     F_FRAME(OPERAND(1), a);
-    F_FRAME(OPERAND(6), b);
+    F_FRAME_AGAIN(OPERAND(6), b, OPERAND(1));
     const cell n = LOAD_AT(a);
     F_DIV_C(n, OPERAND(3), 3);
     STORE_AT(b, pri);
@@ -1078,7 +1095,7 @@ fop_ADD_S_S_STORE : { // LOAD_S_PRI o; LOAD_S_ALT p; ADD; STOR_S_PRI q
     FUSED(op_LOAD_S_PRI, 4);
     F_FRAME(OPERAND(1), a);
     F_FRAME(OPERAND(3), b);
-    F_FRAME(OPERAND(6), c);
+    F_FRAME_AGAIN(OPERAND(6), c, OPERAND(1));
     alt = LOAD_AT(b);
     pri = cell(ucell(LOAD_AT(a)) + ucell(alt));
     STORE_AT(c, pri);
@@ -1128,7 +1145,7 @@ fop_AND_C : { // CONST_ALT v; AND
 }
 fop_POP_ALT_ADD : {
     FUSED(op_POP_ALT, 2);
-    if (stk + 4 > stp) goto bail;
+    if (stk > stp4) goto bail;
     alt = LOAD_AT(stk);
     stk += 4;
     pri = cell(ucell(pri) + ucell(alt));
@@ -1136,7 +1153,7 @@ fop_POP_ALT_ADD : {
 }
 fop_POP_ALT_SUB_ALT : {
     FUSED(op_POP_ALT, 2);
-    if (stk + 4 > stp) goto bail;
+    if (stk > stp4) goto bail;
     alt = LOAD_AT(stk);
     stk += 4;
     pri = cell(ucell(alt) - ucell(pri));
@@ -1149,10 +1166,11 @@ fop_POP_ALT_SUB_ALT : {
     const cell index = LOAD_AT(a);                                                                           \
     if (ucell(index) > ucell(OPERAND(3))) goto bail;                                                         \
     const ucell element = ucell(OPERAND(5)) + ucell(index) * 4u
+    // With a base in the data section (DataCells, DataBytes) every index that passes
+    // the bound check addresses a valid cell.
 fop_STORE_S_ZERO : { // ...; IDXADDR; MOVE_ALT; ZERO_PRI; STOR_I
     FUSED(op_LOAD_S_PRI, 7);
     F_INDEX_S();
-    if (!VALID(element, 4)) goto bail;
     STORE_AT(element, 0);
     alt = cell(element);
     pri = 0;
@@ -1161,7 +1179,6 @@ fop_STORE_S_ZERO : { // ...; IDXADDR; MOVE_ALT; ZERO_PRI; STOR_I
 fop_STORE_S_C : { // ...; IDXADDR; MOVE_ALT; CONST_PRI v; STOR_I
     FUSED(op_LOAD_S_PRI, 7);
     F_INDEX_S();
-    if (!VALID(element, 4)) goto bail;
     pri = OPERAND(9);
     STORE_AT(element, pri);
     alt = cell(element);
@@ -1173,7 +1190,6 @@ fop_INDEX_S_ADD_LOAD : { // LOAD_S_PRI o; ADD_C k; BOUNDS n; CONST_ALT base; LID
     const cell index = cell(ucell(LOAD_AT(a)) + ucell(OPERAND(3)));
     if (ucell(index) > ucell(OPERAND(5))) goto bail;
     const ucell element = ucell(OPERAND(7)) + ucell(index) * 4u;
-    if (!VALID(element, 4)) goto bail;
     alt = OPERAND(7);
     pri = LOAD_AT(element);
     F_NEXT(9);
@@ -1191,7 +1207,6 @@ fop_INDEX_S_ADDR_PUSH : { // ...; IDXADDR; PUSH_PRI
 fop_INDEX_S_LOAD_PUSH : { // ...; LIDX; PUSH_PRI
     FUSED(op_LOAD_S_PRI, 5);
     F_INDEX_S();
-    if (!VALID(element, 4)) goto bail;
     F_ROOM(1);
     alt = OPERAND(5);
     pri = LOAD_AT(element);
@@ -1209,7 +1224,6 @@ fop_INDEX_S_ADDR : { // ...; IDXADDR
 fop_INDEX_S_LOAD : { // ...; LIDX
     FUSED(op_LOAD_S_PRI, 4);
     F_INDEX_S();
-    if (!VALID(element, 4)) goto bail;
     alt = OPERAND(5);
     pri = LOAD_AT(element);
     F_NEXT(7);
@@ -1239,7 +1253,6 @@ fop_CHAR_S_LOAD : { // ...; ADD; ALIGN_PRI 1; LODB_I 1
     const cell index = LOAD_AT(a);
     if (ucell(index) > ucell(OPERAND(3))) goto bail;
     const ucell byte = (ucell(index) + ucell(OPERAND(5))) ^ 3u;
-    if (!VALID(byte, 1)) goto bail;
     alt = OPERAND(5);
     pri = data[byte];
     F_NEXT(11);
@@ -1281,7 +1294,7 @@ fop_STORE_S_I : { // MOVE_ALT; LOAD_S_PRI o; STOR_I
     // The store's check sees the stack after the pop.
 fop_POP_ALT_STOR_I : {
     FUSED(op_POP_ALT, 2);
-    if (stk + 4 > stp) goto bail;
+    if (stk > stp4) goto bail;
     const cell address = LOAD_AT(stk);
     stk += 4;
     if (!VALID(ucell(address), 4)) {
@@ -1294,7 +1307,7 @@ fop_POP_ALT_STOR_I : {
 }
 fop_POP_ALT_STRB_I : { // POP_ALT; STRB_I 1
     FUSED(op_POP_ALT, 2);
-    if (stk + 4 > stp) goto bail;
+    if (stk > stp4) goto bail;
     const cell address = LOAD_AT(stk);
     stk += 4;
     if (!VALID(ucell(address), 1)) {
@@ -1477,10 +1490,10 @@ fop_PUSH_PRI_PUSH_ALT : {
 #define BW_F_POP_AP(op, native, fn, ...) /* POP_ALT; PUSH_PRI; PUSH_ALT; ... : fn(popped, PRI) */            \
     fop_F_POP_AP_##op : {                                                                                    \
         FUSED(op_POP_ALT, 6);                                                                                \
-        if (stk + 4 > stp) goto bail;                                                                        \
+        if (stk > stp4) goto bail;                                                                           \
         const cell left = LOAD_AT(stk);                                                                      \
         stk += 4;                                                                                            \
-        if (stk < hea + kStackMargin + 12) {                                                                 \
+        if (stk < pushFloor + 8) {                                                                           \
             stk -= 4;                                                                                        \
             goto bail;                                                                                       \
         }                                                                                                    \

@@ -44,8 +44,8 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 std::vector<Outcome> RunSlices(const std::vector<uint8_t>& file, bool fused, int32_t slice, cell at,
                                std::string* form) {
     AmxMachine::fusion = fused;
-    std::vector<uint8_t> block(AmxMachine::MemoryNeeded(file.data(), file.size()));
-    std::copy(file.begin(), file.end(), block.begin());
+    std::vector<uint8_t> block = file;
+    block.resize(std::max(block.size(), AmxMachine::MemoryNeeded(file.data(), file.size())));
     AmxMachine m;
     std::vector<Outcome> stops;
     if (m.Init(block.data(), block.size()) != 0 || m.Register(floatNatives, -1) == ERR_INVSTATE ||
@@ -59,8 +59,9 @@ std::vector<Outcome> RunSlices(const std::vector<uint8_t>& file, bool fused, int
         cell result = 0;
         instructionBudget = slice;
         rc = m.Execute(&result, n == 0 ? kEntryMain : kEntryContinue);
+        const size_t from = size_t(m.data - block.data());
         stops.push_back({rc, m.pri, m.alt, m.frm, m.cip, result, m.stk, m.hea, instructionBudget,
-                         std::vector<uint8_t>(m.data, m.data + m.stp)});
+                         std::vector<uint8_t>(block.begin() + from, block.begin() + from + m.stp)});
     }
     AmxMachine::fusion = true;
     return stops;
@@ -71,6 +72,7 @@ const cell kFrameOffsets[] = {-4, -8, -12, -16, 0, 4, 8, 12, -4000, 2};
 const cell kValues[] = {0, 1, -1, 2, 3, 4, 7, 8, 12, 60, -7, 1000003, INT32_MIN, INT32_MAX, 0x3F800000};
 const cell kDivisors[] = {2, 3, 7, 10, 16, 1000003, INT32_MAX};
 const cell kLimits[] = {0, 3, 10, 1000};
+const cell kDataLimits[] = {0, 3, 10}; // arrays that fit the program's 16 data cells
 const cell kStackSteps[] = {4, 8, 12, 16, 0, -4, 4000};
 const cell kByteCounts[] = {0, 4, 8, -4, 4000};
 const int kFills[] = {0, 49, 50, 51, 52, 53}; // cells pushed before the sequence: room of 4 .. 0 pushes
@@ -119,6 +121,13 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
         case AmxFusedPart::ToReturn:
             a.Jump(op, "return");
             continue;
+        case AmxFusedPart::DataCells: // after BOUNDS limit: an array inside the data
+        case AmxFusedPart::DataBytes: {
+            const cell limit = a.code.back();
+            const cell room = part.rule == AmxFusedPart::DataCells ? 64 - 4 * (limit + 1) : 64 - limit - 4;
+            a.Op(op, {cell(rng() % (room + 1))});
+            continue;
+        }
         case AmxFusedPart::Any:
             break;
         }
@@ -138,7 +147,9 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
             a.Op(op, {Pick(rng, kFrameOffsets)});
             break;
         case OP_BOUNDS:
-            a.Op(op, {Pick(rng, kLimits)});
+            a.Op(op,
+                 {k + 1 < form.length && form.parts[k + 1].rule != AmxFusedPart::Any ? Pick(rng, kDataLimits)
+                                                                                     : Pick(rng, kLimits)});
             break;
         case OP_STACK:
             a.Op(op, {Pick(rng, kStackSteps)});
@@ -206,3 +217,21 @@ TEST(MachineFusion, EveryFusedFormBehavesAsItsSequence) {
 }
 
 } // namespace
+
+// Element accesses skip their memory check only for arrays that lie wholly in the
+// data section: one cell further and the plain instructions run.
+TEST(MachineFusion, DataArrayFormsStopAtTheEndOfTheData) {
+    for (cell base : {cell(0), cell(4), cell(8)}) {
+        AmxAssembler a;
+        a.Data(std::vector<cell>(4, 0)); // 16 bytes of data: cells 0 .. 3
+        a.Label("main").Op(OP_PROC).Op(OP_PUSH_C, {1});
+        const cell at = cell(a.code.size());
+        a.Op(OP_LOAD_S_PRI, {-4}).Op(OP_BOUNDS, {2}).Op(OP_CONST_ALT, {base}).Op(OP_LIDX).Op(OP_RETN);
+        const std::vector<uint8_t> file = a.Build();
+        std::vector<uint8_t> block = file;
+        block.resize(AmxMachine::MemoryNeeded(file.data(), file.size()));
+        AmxMachine m;
+        ASSERT_EQ(m.Init(block.data(), block.size()), 0);
+        EXPECT_STREQ(m.InstructionAt(at), base + 12 <= 16 ? "INDEX_S_LOAD" : "LOAD_S_PRI") << base;
+    }
+}
