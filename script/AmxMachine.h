@@ -33,6 +33,9 @@ struct AmxFusedPart {
         Native,   // SYSREQ of a native bound to the float table's function `native`
         ToProc,   // a jump or call whose target is a PROC
         ToReturn, // a jump whose target is a RETN
+        // A call of a float comparison operator: PROC; PUSH_S 16; PUSH_S 12; PUSH_C 8;
+        // SYSREQ floatcmp; STACK 12; ZERO_ALT; `value` (a comparison opcode); RETN.
+        ToCompare,
         // The base of an array whose every cell (DataCells) or byte (DataBytes) up
         // to the preceding BOUNDS limit lies in the data section.
         DataCells,

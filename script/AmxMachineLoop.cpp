@@ -38,6 +38,9 @@ constexpr Part PP(cell op) {
 constexpr Part PR(cell op) {
     return {op, Part::ToReturn, 0, nullptr};
 }
+constexpr Part PC(cell compare) {
+    return {OP_CALL, Part::ToCompare, compare, nullptr};
+}
 constexpr Part PA(Part::Rule data) {
     return {OP_CONST_ALT, data, 0, nullptr};
 }
@@ -73,6 +76,7 @@ constexpr Part PA(Part::Rule data) {
 // Pattern entries of the families: the shared parts, then the jump or the native call.
 #define BW_JCC_ENTRY(cc, cond, X, name, ...) X(name##_##cc, __VA_ARGS__, P(OP_##cc))
 #define BW_SCC_ENTRY(cc, cond, X, name, ...) X(name##_##cc, __VA_ARGS__, P(OP_##cc))
+#define BW_CMP_CALL_ENTRY(cc, cond, X, name, ...) X(name##_##cc, __VA_ARGS__, PC(OP_##cc))
 #define BW_FLOAT2_ENTRY(op, native, fn, X, name, ...)                                                        \
     X(name##_##op, __VA_ARGS__, PV(OP_PUSH_C, 8), PN(native), PV(OP_STACK, 12))
 #define BW_FLOAT1_ENTRY(op, native, fn, X, name, ...)                                                        \
@@ -87,6 +91,7 @@ constexpr Part PA(Part::Rule data) {
     BW_JCC(BW_JCC_ENTRY, X, J_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                                       \
     BW_JCC(BW_JCC_ENTRY, X, INC_J_S_C, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                       \
     BW_JCC(BW_JCC_ENTRY, X, STOR_J_C, P(OP_STOR_S_PRI), P(OP_CONST_ALT))                                     \
+    BW_JCC(BW_JCC_ENTRY, X, STOR_J_Z, P(OP_STOR_S_PRI), P(OP_ZERO_ALT))                                      \
     BW_JCC(BW_JCC_ENTRY, X, J_C, P(OP_CONST_ALT))                                                            \
     BW_JCC(BW_JCC_ENTRY, X, J_Z, P(OP_ZERO_ALT))                                                             \
     BW_JCC(BW_JCC_ENTRY, X, J_A_S, P(OP_LOAD_S_ALT))                                                         \
@@ -134,7 +139,9 @@ constexpr Part PA(Part::Rule data) {
     /* Stack traffic and calls. */                                                                           \
     X(LOAD_S_PRI_PUSH_PRI, P(OP_LOAD_S_PRI), P(OP_PUSH_PRI))                                                 \
     X(CONST_PRI_PUSH_PRI, P(OP_CONST_PRI), P(OP_PUSH_PRI))                                                   \
+    X(PUSH_LOAD_S_ADD_C_PUSH, P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_PUSH_PRI))                 \
     X(LOAD_S_ADD_C_PUSH, P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_PUSH_PRI))                                      \
+    X(POP_ALT_ADD_RETN, P(OP_POP_ALT), P(OP_ADD), P(OP_RETN))                                                \
     X(LOAD_S_PRI_MOVE_ALT, P(OP_LOAD_S_PRI), P(OP_MOVE_ALT))                                                 \
     X(LOAD_S_PRI_LOAD_S_ALT, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                                             \
     X(LOAD_S_PRI_CONST_ALT, P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                                               \
@@ -151,6 +158,12 @@ constexpr Part PA(Part::Rule data) {
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_AP, P(OP_PUSH_PRI), P(OP_PUSH_ALT))                                      \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_POP_AP, P(OP_POP_ALT), P(OP_PUSH_PRI), P(OP_PUSH_ALT))                   \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI)) \
+    BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_PUSH_S_S, P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT),            \
+              P(OP_PUSH_ALT), P(OP_PUSH_PRI))                                                                \
+    /* A call of a float comparison operator, run with its body. */                                          \
+    BW_SCC(BW_CMP_CALL_ENTRY, X, F_CMP_CALL, P(OP_PUSH_ALT), P(OP_PUSH_PRI), PV(OP_PUSH_C, 8))               \
+    BW_SCC(BW_CMP_CALL_ENTRY, X, F_C_CMP_CALL, P(OP_CONST_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI),              \
+           PV(OP_PUSH_C, 8))                                                                                 \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_A_PA, P(OP_LOAD_S_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI))                  \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_A_AP, P(OP_LOAD_S_ALT), P(OP_PUSH_PRI), P(OP_PUSH_ALT))                  \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_C_PA, P(OP_CONST_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI))                   \
@@ -240,6 +253,16 @@ void AmxMachine::Fuse() {
             return at(ucell(operand)) == OP_PROC;
         case Part::ToReturn:
             return at(ucell(operand)) == OP_RETN;
+        case Part::ToCompare: {
+            uint32_t t = ucell(operand);
+            const cell body[] = {OP_PROC,   OP_PUSH_S, 16,       OP_PUSH_S, 12,          OP_PUSH_C,  8,
+                                 OP_SYSREQ, -1,        OP_STACK, 12,        OP_ZERO_ALT, part.value, OP_RETN};
+            if (uint64_t(t) + 14 > codeCells) return false;
+            for (uint32_t k = 0; k < 14; ++k)
+                if (body[k] != -1 && at(t + k) != body[k]) return false;
+            uint8_t n = intrinsics[ucell(at(t + 8))];
+            return n != 0 && strcmp(floatNatives[n - 1].name, "floatcmp") == 0;
+        }
         case Part::DataCells:
             return base >= 0 && limit >= 0 && base + 4 * (limit + 1) <= int64_t(dataSize);
         case Part::DataBytes:
@@ -317,7 +340,10 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     }
 
     const intptr_t* const codeBase = m->code.get();
-    const uint64_t* const reciprocals = m->reciprocals.get();
+    const uint8_t* const starts = m->starts.get();
+    const ucell codeCells = m->codeCells;
+    // The reciprocal of the divisor at code slot s is at the address of s plus this.
+    const uintptr_t toReciprocal = uintptr_t(m->reciprocals.get()) - uintptr_t(codeBase);
     uint8_t* const data = m->data;
     const uint64_t stp = m->stp, stp4 = stp - 4; // stp is at least 256
     uint64_t hea = m->hea, stk = m->stk;
@@ -613,6 +639,21 @@ op_PROC:
     frm = ucell(stk);
     NEXT(1);
 op_RETN : {
+    // Fast path: a well-formed frame returning into the code; anything else takes the
+    // checks one by one below.
+    const uint64_t f = frm;
+    if (__builtin_expect(f + 12 <= stp && (f & 3) == 0 && f >= hea + kStackMargin, 1)) {
+        const cell back = LOAD_AT(f + 4), bytes = LOAD_AT(f + 8);
+        if (__builtin_expect((ucell(bytes) & 0x80000003u) == 0 && f + 12 + ucell(bytes) <= stp &&
+                                 ucell(back) < codeCells && starts[back] == 1,
+                             1)) {
+            frm = ucell(LOAD_AT(f));
+            stk = f + 12 + ucell(bytes);
+            ip = codeBase + back;
+            if (__builtin_expect(--budget < 0, 0)) goto suspend;
+            DISPATCH();
+        }
+    }
     cell oldFrm, ret, args;
     stk = frm;
     if (stk % 4) goto err_mem; // a forged frame; the stack stays cell-aligned for natives
@@ -628,7 +669,7 @@ op_RETN : {
         rc = ERR_NONE;
         goto leave;
     }
-    if (ucell(ret) >= m->codeCells || m->starts[ret] != 1) goto err_instr;
+    if (ucell(ret) >= codeCells || starts[ret] != 1) goto err_instr;
     ip = codeBase + ret;
     if (__builtin_expect(--budget < 0, 0)) goto suspend;
     DISPATCH();
@@ -963,6 +1004,17 @@ op_PUSH_R : {
         DISPATCH();                                                                                          \
     }
     BW_JCC(BW_STOR_J_C, _)
+    // STOR_J_Z: STOR_S_PRI o; ZERO_ALT; Jcc t.
+#define BW_STOR_J_Z(cc, cond, ...)                                                                           \
+    fop_STOR_J_Z_##cc : {                                                                                    \
+        FUSED(op_STOR_S_PRI, 3);                                                                             \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        STORE_AT(a, pri);                                                                                    \
+        alt = 0;                                                                                             \
+        ip = (cond) ? TARGET(4) : ip + 5;                                                                    \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_STOR_J_Z, _)
     // J_C: CONST_ALT v; Jcc t.
 #define BW_J_C(cc, cond, ...)                                                                                \
     fop_J_C_##cc : {                                                                                         \
@@ -1008,18 +1060,18 @@ fop_JUMP_RETN : {      // JUMP t; t: RETN
 
 // Arithmetic. Division by a constant d >= 2 multiplies by its reciprocal when the
 // dividend is not negative; a negative one takes the plain path.
+#define RECIPROCAL(at) (*reinterpret_cast<const uint64_t*>(uintptr_t(ip + (at)) + toReciprocal))
 #define F_MOD_C(n, d, at)                                                                                    \
     do {                                                                                                     \
         if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const uint64_t low_ = reciprocals[(ip - codeBase) + (at)] * uint64_t(ucell(n));                      \
+        const uint64_t low_ = RECIPROCAL(at) * uint64_t(ucell(n));                                           \
         alt = cell((unsigned __int128)low_ * ucell(d) >> 64);                                                \
         pri = alt;                                                                                           \
     } while (0)
 #define F_DIV_C(n, d, at)                                                                                    \
     do {                                                                                                     \
         if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const ucell q_ =                                                                                     \
-            ucell((unsigned __int128)reciprocals[(ip - codeBase) + (at)] * uint64_t(ucell(n)) >> 64);        \
+        const ucell q_ = ucell((unsigned __int128)RECIPROCAL(at) * uint64_t(ucell(n)) >> 64);                \
         alt = cell(ucell(n) - q_ * ucell(d));                                                                \
         pri = cell(q_);                                                                                      \
     } while (0)
@@ -1112,7 +1164,7 @@ fop_ADD_S_S : { // LOAD_S_PRI o; LOAD_S_ALT p; ADD
 fop_ADD_A_S_STORE : { // LOAD_S_ALT o; ADD; STOR_S_PRI p
     FUSED(op_LOAD_S_ALT, 3);
     F_FRAME(OPERAND(1), a);
-    F_FRAME(OPERAND(4), b);
+    F_FRAME_AGAIN(OPERAND(4), b, OPERAND(1));
     alt = LOAD_AT(a);
     pri = cell(ucell(pri) + ucell(alt));
     STORE_AT(b, pri);
@@ -1346,6 +1398,28 @@ fop_LOAD_S_ADD_C_PUSH : { // LOAD_S_PRI o; ADD_C v; PUSH_PRI
     STORE_AT(stk, pri);
     F_NEXT(5);
 }
+fop_PUSH_LOAD_S_ADD_C_PUSH : { // PUSH_PRI; LOAD_S_PRI o; ADD_C v; PUSH_PRI
+    FUSED(op_PUSH_PRI, 4);
+    F_ROOM(2);
+    // the load sees the first push
+    const ucell a = frm + ucell(OPERAND(2));
+    if (!(a >= stk - 4 && a <= stp4) && !IN_HEAP(a, 4)) goto bail;
+    stk -= 4;
+    STORE_AT(stk, pri);
+    pri = cell(ucell(LOAD_AT(a)) + ucell(OPERAND(4)));
+    stk -= 4;
+    STORE_AT(stk, pri);
+    F_NEXT(6);
+}
+fop_POP_ALT_ADD_RETN : { // POP_ALT; ADD; RETN (the RETN counts itself)
+    FUSED(op_POP_ALT, 2);
+    if (stk > stp4) goto bail;
+    alt = LOAD_AT(stk);
+    stk += 4;
+    pri = cell(ucell(pri) + ucell(alt));
+    ip += 2;
+    goto op_RETN;
+}
 fop_LOAD_S_PRI_MOVE_ALT : {
     FUSED(op_LOAD_S_PRI, 2);
     F_FRAME(OPERAND(1), a);
@@ -1511,6 +1585,51 @@ fop_PUSH_PRI_PUSH_ALT : {
         F_NEXT(12);                                                                                          \
     }
     BW_FLOAT2(BW_F_S_S, _)
+#define BW_F_PUSH_S_S(op, native, fn,                                                                        \
+                      ...) /* PUSH_PRI; LOAD_S_PRI o; LOAD_S_ALT p; PUSH_ALT; PUSH_PRI; ... */               \
+    fop_F_PUSH_S_S_##op : {                                                                                  \
+        FUSED(op_PUSH_PRI, 8);                                                                               \
+        F_ROOM(4);                                                                                           \
+        /* the loads see the first push */                                                                   \
+        const ucell a = frm + ucell(OPERAND(2)), b = frm + ucell(OPERAND(4));                                \
+        if (!(a >= stk - 4 && a <= stp4) && !IN_HEAP(a, 4)) goto bail;                                       \
+        if (!(b >= stk - 4 && b <= stp4) && !IN_HEAP(b, 4)) goto bail;                                       \
+        stk -= 4;                                                                                            \
+        STORE_AT(stk, pri);                                                                                  \
+        F2_CALL(fn, LOAD_AT(a), LOAD_AT(b));                                                                 \
+        F_NEXT(13);                                                                                          \
+    }
+    BW_FLOAT2(BW_F_PUSH_S_S, _)
+    // A call of a float comparison operator (PUSH_ALT; PUSH_PRI; PUSH_C 8; CALL t) run
+    // with the operator's body (ToCompare): PRI = (floatcmp(PRI, ALT) cc 0), ALT = 0,
+    // the eight cells the call and the body push written below STK as they would be.
+#define F_CMP_CALL(cond, left, right, next)                                                                  \
+    do {                                                                                                     \
+        F_ROOM(8);                                                                                           \
+        /* the return refuses an unaligned frame or one returning past the code */                           \
+        if (stk % 4 || ucell((next)-codeBase) >= codeCells) goto bail;                                       \
+        const cell x_ = (left), y_ = (right);                                                                \
+        const cell r_[8] = {y_, x_, 8, cell((next)-codeBase), cell(frm), y_, x_, 8};                         \
+        for (int k_ = 0; k_ < 8; ++k_)                                                                       \
+            STORE_AT(stk - 4 * (k_ + 1), r_[k_]);                                                            \
+        pri = FloatCmp(x_, y_);                                                                              \
+        alt = 0;                                                                                             \
+        pri = (cond);                                                                                        \
+        ip = (next);                                                                                         \
+        DISPATCH();                                                                                          \
+    } while (0)
+#define BW_F_CMP_CALL(cc, cond, ...) /* PUSH_ALT; PUSH_PRI; PUSH_C 8; CALL t */                              \
+    fop_F_CMP_CALL_##cc : {                                                                                  \
+        FUSED(op_PUSH_ALT, 13);                                                                              \
+        F_CMP_CALL(cond, pri, alt, ip + 6);                                                                  \
+    }
+    BW_SCC(BW_F_CMP_CALL, _)
+#define BW_F_C_CMP_CALL(cc, cond, ...) /* CONST_ALT v; PUSH_ALT; PUSH_PRI; PUSH_C 8; CALL t */               \
+    fop_F_C_CMP_CALL_##cc : {                                                                                \
+        FUSED(op_CONST_ALT, 14);                                                                             \
+        F_CMP_CALL(cond, pri, OPERAND(1), ip + 8);                                                           \
+    }
+    BW_SCC(BW_F_C_CMP_CALL, _)
 #define BW_F_A_PA(op, native, fn, ...) /* LOAD_S_ALT o; PUSH_ALT; PUSH_PRI; ... : fn(PRI, [o]) */            \
     fop_F_A_PA_##op : {                                                                                      \
         FUSED(op_LOAD_S_ALT, 6);                                                                             \

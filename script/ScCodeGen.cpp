@@ -134,6 +134,7 @@ void ScCodeGen::Op(Opcode op, cell operand) {
 
 int ScCodeGen::NewLabel() {
     labels.push_back(-1);
+    labelJumpedTo.push_back(false);
     return int(labels.size()) - 1;
 }
 
@@ -142,7 +143,13 @@ void ScCodeGen::Bind(int label) {
     barrier = code.size();
 }
 
+void ScCodeGen::BindAfterJumps(int label) {
+    labels[label] = int64_t(code.size());
+    if (labelJumpedTo[label]) barrier = code.size();
+}
+
 void ScCodeGen::LabelRef(int label) {
+    labelJumpedTo[label] = true;
     labelFixups.push_back({code.size(), label});
     code.push_back(0);
 }
@@ -1772,7 +1779,7 @@ void ScCodeGen::GenStmt(Stmt* s) {
         loops.push_back({end, cont, stk});
         GenStmt(s->s1.get());
         loops.pop_back();
-        Bind(cont);
+        BindAfterJumps(cont); // only `continue` jumps there
         if (s->b) GenDiscard(s->b.get());
         if (jumpToTest) Bind(test);
         if (s->a)
@@ -1799,9 +1806,21 @@ void ScCodeGen::GenStmt(Stmt* s) {
     }
     case StmtKind::Return:
         if (s->a) {
-            Gen(s->a.get());
-            if (s->a->dims > 0) diag.ErrorAt(s->file, s->line, 79);
-            if (current) CheckTag(current->tag, s->a->rtag, s->file, s->line);
+            Expr* e = s->a.get();
+            Analyze(e);
+            if (e->kind == ExprKind::Cond && !e->isConst && e->dims == 0) {
+                // return c ? x : y — each branch returns, rather than jumping to one RETN.
+                int lElse = NewLabel();
+                GenCond(e->a.get(), false, lElse);
+                Gen(e->b.get());
+                Op(OP_RETN);
+                Bind(lElse);
+                Gen(e->c.get());
+            } else {
+                Gen(e);
+            }
+            if (e->dims > 0) diag.ErrorAt(s->file, s->line, 79);
+            if (current) CheckTag(current->tag, e->rtag, s->file, s->line);
         } else {
             Op(OP_ZERO_PRI);
         }

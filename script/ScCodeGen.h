@@ -61,6 +61,8 @@ class ScCodeGen {
     void Op(amx::Opcode op, cell operand);
     int NewLabel();
     void Bind(int label);
+    // Binds a label that every jump to it precedes: with none, no barrier.
+    void BindAfterJumps(int label);
     void LabelRef(int label);
     void Jump(amx::Opcode op, int label) {
         Op(op);
@@ -114,6 +116,7 @@ class ScCodeGen {
     ScLexer& lexer;
 
     std::vector<int64_t> labels;
+    std::vector<bool> labelJumpedTo;
     std::vector<std::pair<size_t, int>> labelFixups;
     std::vector<std::pair<size_t, Function*>> callFixups;
     std::deque<Function*> queue;

@@ -102,6 +102,7 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
     a.Op(OP_CONST_ALT, {rng() % 2 ? Pick(rng, kValues) : cell(4 * (rng() % 18))});
     a.Op(OP_NOP); // keeps the set-up out of the sequence's fused forms
     *at = cell(a.code.size());
+    cell compare = 0;
     for (int k = 0; k < form.length; ++k) {
         const AmxFusedPart& part = form.parts[k];
         const Opcode op = Opcode(part.op);
@@ -120,6 +121,10 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
             continue;
         case AmxFusedPart::ToReturn:
             a.Jump(op, "return");
+            continue;
+        case AmxFusedPart::ToCompare:
+            a.Jump(op, "compare");
+            compare = part.value;
             continue;
         case AmxFusedPart::DataCells: // after BOUNDS limit: an array inside the data
         case AmxFusedPart::DataBytes: {
@@ -185,6 +190,14 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
     a.Label("proc").Op(OP_PROC).Op(OP_HALT, {9});
     a.Label("noproc").Op(OP_NOP).Op(OP_HALT, {10});
     a.Label("return").Op(OP_RETN);
+    if (compare) { // a float comparison operator
+        a.Label("compare").Op(OP_PROC).Op(OP_PUSH_S, {16}).Op(OP_PUSH_S, {12}).Op(OP_PUSH_C, {8});
+        a.Op(OP_SYSREQ, {a.Native("floatcmp")})
+            .Op(OP_STACK, {12})
+            .Op(OP_ZERO_ALT)
+            .Op(Opcode(compare))
+            .Op(OP_RETN);
+    }
     return a.Build();
 }
 
