@@ -90,6 +90,20 @@ constexpr Part PA(Part::Rule data) {
     BW_JCC(BW_JCC_ENTRY, X, J_S_Z, P(OP_LOAD_S_PRI), P(OP_ZERO_ALT))                                         \
     BW_JCC(BW_JCC_ENTRY, X, J_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                                       \
     BW_JCC(BW_JCC_ENTRY, X, INC_J_S_C, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                       \
+    BW_JCC(BW_JCC_ENTRY, X, INC_J_S_S, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                      \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_C, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                       \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_Z, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_ZERO_ALT))                        \
+    BW_JCC(BW_JCC_ENTRY, X, ADD_J_S_S_C, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD), P(OP_STOR_S_PRI),    \
+           P(OP_CONST_ALT))                                                                                  \
+    BW_JCC(BW_JCC_ENTRY, X, IDX_J_S_S_A, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_LOAD_S_ALT))   \
+    BW_JCC(BW_JCC_ENTRY, X, INC_IDX_J_S_S_A, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX),    \
+           P(OP_LOAD_S_ALT))                                                                                 \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_IDX_J_S_S_A, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX),    \
+           P(OP_LOAD_S_ALT))                                                                                 \
+    BW_JCC(BW_JCC_ENTRY, X, DIV_J_S_C_Z, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_STOR_S_PRI),   \
+           P(OP_ZERO_ALT))                                                                                   \
+    X(INDEX_S_LOAD_JZER, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JZER))        \
+    X(INDEX_S_LOAD_JNZ, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JNZ))          \
     BW_JCC(BW_JCC_ENTRY, X, STOR_J_C, P(OP_STOR_S_PRI), P(OP_CONST_ALT))                                     \
     BW_JCC(BW_JCC_ENTRY, X, STOR_J_Z, P(OP_STOR_S_PRI), P(OP_ZERO_ALT))                                      \
     BW_JCC(BW_JCC_ENTRY, X, J_C, P(OP_CONST_ALT))                                                            \
@@ -100,6 +114,10 @@ constexpr Part PA(Part::Rule data) {
     /* Arithmetic on locals and constants. */                                                                \
     X(MOD_S_C_STORE, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))       \
     X(MOD_S_C, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI))                               \
+    X(MOD_ADD_S_C_S, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_LOAD_S_ALT),       \
+      P(OP_ADD), P(OP_STOR_S_PRI))                                                                           \
+    X(MUL_ADD_MOD_S_C, P(OP_LOAD_S_PRI), P(OP_SMUL_C), P(OP_LOAD_S_ALT), P(OP_ADD), PD(OP_CONST_ALT),        \
+      P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))                                                          \
     X(MOD_C_STORE, PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))                           \
     X(MOD_C, PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI))                                                   \
     X(DIV_S_C_STORE, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_STOR_S_PRI))                       \
@@ -111,6 +129,7 @@ constexpr Part PA(Part::Rule data) {
     X(ADD_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD))                                                \
     X(ADD_A_S_STORE, P(OP_LOAD_S_ALT), P(OP_ADD), P(OP_STOR_S_PRI))                                          \
     X(ADD_A_S, P(OP_LOAD_S_ALT), P(OP_ADD))                                                                  \
+    X(MUL_ADD_S_C_S, P(OP_LOAD_S_PRI), P(OP_SMUL_C), P(OP_LOAD_S_ALT), P(OP_ADD))                            \
     X(MUL_S_C, P(OP_LOAD_S_PRI), P(OP_SMUL_C))                                                               \
     X(ADD_S_C, P(OP_LOAD_S_PRI), P(OP_ADD_C))                                                                \
     X(AND_C, P(OP_CONST_ALT), P(OP_AND))                                                                     \
@@ -128,6 +147,8 @@ constexpr Part PA(Part::Rule data) {
     X(INDEX_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX))                         \
     X(INDEX_S_S_ADDR, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR))                                     \
     X(INDEX_S_S_LOAD, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX))                                        \
+    X(INDEX_L_ADDR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_ADDR_ALT), P(OP_IDXADDR))                           \
+    X(INDEX_L_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_ADDR_ALT), P(OP_LIDX))                              \
     X(CHAR_S_LOAD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataBytes), P(OP_ADD), PV(OP_ALIGN_PRI, 1),      \
       PV(OP_LODB_I, 1))                                                                                      \
     X(CHAR_S_ADDR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_ADD), PV(OP_ALIGN_PRI, 1))          \
@@ -946,6 +967,23 @@ op_PUSH_R : {
         DISPATCH();                                                                                          \
     } while (0)
 
+// Division by a constant d >= 2 multiplies by its reciprocal when the
+// dividend is not negative; a negative one takes the plain path.
+#define RECIPROCAL(at) (*reinterpret_cast<const uint64_t*>(uintptr_t(ip + (at)) + toReciprocal))
+#define F_MOD_C(n, d, at)                                                                                    \
+    do {                                                                                                     \
+        if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
+        const uint64_t low_ = RECIPROCAL(at) * uint64_t(ucell(n));                                           \
+        alt = cell((unsigned __int128)low_ * ucell(d) >> 64);                                                \
+        pri = alt;                                                                                           \
+    } while (0)
+#define F_DIV_C(n, d, at)                                                                                    \
+    do {                                                                                                     \
+        if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
+        const ucell q_ = ucell((unsigned __int128)RECIPROCAL(at) * uint64_t(ucell(n)) >> 64);                \
+        alt = cell(ucell(n) - q_ * ucell(d));                                                                \
+        pri = cell(q_);                                                                                      \
+    } while (0)
 // Loop and if tests. J_S_C: LOAD_S_PRI o; CONST_ALT v; Jcc t.
 #define BW_J_S_C(cc, cond, ...)                                                                              \
     fop_J_S_C_##cc : {                                                                                       \
@@ -993,6 +1031,115 @@ op_PUSH_R : {
         DISPATCH();                                                                                          \
     }
     BW_JCC(BW_INC_J_S_C, _)
+    // INC_J_S_S: INC_S o; LOAD_S_PRI p; LOAD_S_ALT q; Jcc t (a loop to a variable bound).
+#define BW_INC_J_S_S(cc, cond, ...)                                                                          \
+    fop_INC_J_S_S_##cc : {                                                                                   \
+        FUSED(op_INC_S, 4);                                                                                  \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
+        F_FRAME(OPERAND(5), c);                                                                              \
+        STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
+        pri = LOAD_AT(b);                                                                                    \
+        alt = LOAD_AT(c);                                                                                    \
+        ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_INC_J_S_S, _)
+    // DEC_J_S_C: DEC_S o; LOAD_S_PRI p; CONST_ALT v; Jcc t; DEC_J_S_Z with ZERO_ALT.
+#define BW_DEC_J_S_C(cc, cond, ...)                                                                          \
+    fop_DEC_J_S_C_##cc : {                                                                                   \
+        FUSED(op_DEC_S, 4);                                                                                  \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
+        STORE_AT(a, cell(ucell(LOAD_AT(a)) - 1u));                                                           \
+        pri = LOAD_AT(b);                                                                                    \
+        alt = OPERAND(5);                                                                                    \
+        ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_DEC_J_S_C, _)
+#define BW_DEC_J_S_Z(cc, cond, ...)                                                                          \
+    fop_DEC_J_S_Z_##cc : {                                                                                   \
+        FUSED(op_DEC_S, 4);                                                                                  \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
+        STORE_AT(a, cell(ucell(LOAD_AT(a)) - 1u));                                                           \
+        pri = LOAD_AT(b);                                                                                    \
+        alt = 0;                                                                                             \
+        ip = (cond) ? TARGET(6) : ip + 7;                                                                    \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_DEC_J_S_Z, _)
+    // ADD_J_S_S_C: LOAD_S_PRI o; LOAD_S_ALT p; ADD; STOR_S_PRI q; CONST_ALT v; Jcc t
+    // (a step of `k += i` and its test).
+#define BW_ADD_J_S_S_C(cc, cond, ...)                                                                        \
+    fop_ADD_J_S_S_C_##cc : {                                                                                 \
+        FUSED(op_LOAD_S_PRI, 6);                                                                             \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME_AGAIN(OPERAND(6), c, OPERAND(1));                                                            \
+        pri = cell(ucell(LOAD_AT(a)) + ucell(LOAD_AT(b)));                                                   \
+        STORE_AT(c, pri);                                                                                    \
+        alt = OPERAND(8);                                                                                    \
+        ip = (cond) ? TARGET(10) : ip + 11;                                                                  \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_ADD_J_S_S_C, _)
+    // IDX_J_S_S_A: LOAD_S_PRI o; LOAD_S_ALT p; LIDX; LOAD_S_ALT q; Jcc t (an element of
+    // an array argument against a local).
+#define BW_IDX_J_S_S_A(cc, cond, ...)                                                                        \
+    fop_IDX_J_S_S_A_##cc : {                                                                                 \
+        FUSED(op_LOAD_S_PRI, 5);                                                                             \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME(OPERAND(6), c);                                                                              \
+        F_CELL(ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u, element);                                         \
+        pri = LOAD_AT(element);                                                                              \
+        alt = LOAD_AT(c);                                                                                    \
+        ip = (cond) ? TARGET(8) : ip + 9;                                                                    \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_IDX_J_S_S_A, _)
+    // INC_IDX_J_S_S_A, DEC_IDX_J_S_S_A: the same after INC_S or DEC_S (a scan of an
+    // array argument: while (a[i] < x) i++).
+#define BW_STEP_IDX_J_S_S_A(cc, cond, name, first, step)                                                     \
+    fop_##name##_IDX_J_S_S_A_##cc : {                                                                        \
+        FUSED(first, 6);                                                                                     \
+        F_FRAME(OPERAND(1), s);                                                                              \
+        F_FRAME_AGAIN(OPERAND(3), a, OPERAND(1));                                                            \
+        F_FRAME(OPERAND(5), b);                                                                              \
+        F_FRAME(OPERAND(8), c);                                                                              \
+        /* the step first (its cell may overlap the others); undone when the */                              \
+        /* element proves invalid */                                                                         \
+        const cell old = LOAD_AT(s);                                                                         \
+        STORE_AT(s, cell(ucell(old) + (step)));                                                              \
+        const ucell element = ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u;                                    \
+        if (!VALID(element, 4)) {                                                                            \
+            STORE_AT(s, old);                                                                                \
+            goto bail;                                                                                       \
+        }                                                                                                    \
+        pri = LOAD_AT(element);                                                                              \
+        alt = LOAD_AT(c);                                                                                    \
+        ip = (cond) ? TARGET(10) : ip + 11;                                                                  \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_STEP_IDX_J_S_S_A, INC, op_INC_S, 1u)
+    BW_JCC(BW_STEP_IDX_J_S_S_A, DEC, op_DEC_S, 0xFFFFFFFFu)
+    // DIV_J_S_C_Z: LOAD_S_PRI o; CONST_ALT d; SDIV; STOR_S_PRI p; ZERO_ALT; Jcc t
+    // (v /= d and a test of the quotient against 0).
+#define BW_DIV_J_S_C_Z(cc, cond, ...)                                                                        \
+    fop_DIV_J_S_C_Z_##cc : {                                                                                 \
+        FUSED(op_LOAD_S_PRI, 6);                                                                             \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME_AGAIN(OPERAND(6), b, OPERAND(1));                                                            \
+        const cell n = LOAD_AT(a);                                                                           \
+        F_DIV_C(n, OPERAND(3), 3);                                                                           \
+        STORE_AT(b, pri);                                                                                    \
+        alt = 0;                                                                                             \
+        ip = (cond) ? TARGET(9) : ip + 10;                                                                   \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_DIV_J_S_C_Z, _)
     // STOR_J_C: STOR_S_PRI o; CONST_ALT v; Jcc t.
 #define BW_STOR_J_C(cc, cond, ...)                                                                           \
     fop_STOR_J_C_##cc : {                                                                                    \
@@ -1058,23 +1205,30 @@ fop_JUMP_RETN : {      // JUMP t; t: RETN
     goto op_RETN;
 }
 
-// Arithmetic. Division by a constant d >= 2 multiplies by its reciprocal when the
-// dividend is not negative; a negative one takes the plain path.
-#define RECIPROCAL(at) (*reinterpret_cast<const uint64_t*>(uintptr_t(ip + (at)) + toReciprocal))
-#define F_MOD_C(n, d, at)                                                                                    \
-    do {                                                                                                     \
-        if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const uint64_t low_ = RECIPROCAL(at) * uint64_t(ucell(n));                                           \
-        alt = cell((unsigned __int128)low_ * ucell(d) >> 64);                                                \
-        pri = alt;                                                                                           \
-    } while (0)
-#define F_DIV_C(n, d, at)                                                                                    \
-    do {                                                                                                     \
-        if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const ucell q_ = ucell((unsigned __int128)RECIPROCAL(at) * uint64_t(ucell(n)) >> 64);                \
-        alt = cell(ucell(n) - q_ * ucell(d));                                                                \
-        pri = cell(q_);                                                                                      \
-    } while (0)
+// Arithmetic.
+fop_MOD_ADD_S_C_S : { // LOAD_S_PRI o; CONST_ALT d; SDIV; MOVE_PRI; LOAD_S_ALT p; ADD; STOR_S_PRI q
+    FUSED(op_LOAD_S_PRI, 7);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(7), b);
+    F_FRAME_AGAIN(OPERAND(10), c, OPERAND(7));
+    const cell n = LOAD_AT(a);
+    F_MOD_C(n, OPERAND(3), 3);
+    alt = LOAD_AT(b);
+    pri = cell(ucell(pri) + ucell(alt));
+    STORE_AT(c, pri);
+    F_NEXT(11);
+}
+fop_MUL_ADD_MOD_S_C
+    : { // LOAD_S_PRI o; SMUL_C v; LOAD_S_ALT p; ADD; CONST_ALT d; SDIV; MOVE_PRI; STOR_S_PRI q
+    FUSED(op_LOAD_S_PRI, 8);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(5), b);
+    F_FRAME_AGAIN(OPERAND(12), c, OPERAND(5));
+    const cell n = cell(ucell(LOAD_AT(a)) * ucell(OPERAND(3)) + ucell(LOAD_AT(b)));
+    F_MOD_C(n, OPERAND(8), 8);
+    STORE_AT(c, pri);
+    F_NEXT(13);
+}
 fop_MOD_S_C_STORE : { // LOAD_S_PRI o; CONST_ALT d; SDIV; MOVE_PRI; STOR_S_PRI p
     FUSED(op_LOAD_S_PRI, 5);
     F_FRAME(OPERAND(1), a);
@@ -1177,6 +1331,14 @@ fop_ADD_A_S : { // LOAD_S_ALT o; ADD
     pri = cell(ucell(pri) + ucell(alt));
     F_NEXT(3);
 }
+fop_MUL_ADD_S_C_S : { // LOAD_S_PRI o; SMUL_C v; LOAD_S_ALT p; ADD
+    FUSED(op_LOAD_S_PRI, 4);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(5), b);
+    alt = LOAD_AT(b);
+    pri = cell(ucell(LOAD_AT(a)) * ucell(OPERAND(3)) + ucell(alt));
+    F_NEXT(7);
+}
 fop_MUL_S_C : { // LOAD_S_PRI o; SMUL_C v
     FUSED(op_LOAD_S_PRI, 2);
     F_FRAME(OPERAND(1), a);
@@ -1266,6 +1428,22 @@ fop_INDEX_S_LOAD_PUSH : { // ...; LIDX; PUSH_PRI
     STORE_AT(stk, pri);
     F_NEXT(8);
 }
+fop_INDEX_S_LOAD_JZER : { // ...; LIDX; JZER t
+    FUSED(op_LOAD_S_PRI, 5);
+    F_INDEX_S();
+    alt = OPERAND(5);
+    pri = LOAD_AT(element);
+    ip = pri == 0 ? TARGET(8) : ip + 9;
+    DISPATCH();
+}
+fop_INDEX_S_LOAD_JNZ : { // ...; LIDX; JNZ t
+    FUSED(op_LOAD_S_PRI, 5);
+    F_INDEX_S();
+    alt = OPERAND(5);
+    pri = LOAD_AT(element);
+    ip = pri != 0 ? TARGET(8) : ip + 9;
+    DISPATCH();
+}
 fop_INDEX_S_ADDR : { // ...; IDXADDR
     FUSED(op_LOAD_S_PRI, 4);
     F_INDEX_S();
@@ -1297,6 +1475,27 @@ fop_INDEX_S_S_LOAD : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX
     alt = base;
     pri = LOAD_AT(element);
     F_NEXT(5);
+}
+    // A local array: LOAD_S_PRI o; BOUNDS n; ADDR_ALT base.
+fop_INDEX_L_ADDR : { // ...; IDXADDR
+    FUSED(op_LOAD_S_PRI, 4);
+    F_FRAME(OPERAND(1), a);
+    const cell index = LOAD_AT(a);
+    if (ucell(index) > ucell(OPERAND(3))) goto bail;
+    alt = cell(frm + ucell(OPERAND(5)));
+    pri = cell(ucell(alt) + ucell(index) * 4u);
+    F_NEXT(7);
+}
+fop_INDEX_L_LOAD : { // ...; LIDX
+    FUSED(op_LOAD_S_PRI, 4);
+    F_FRAME(OPERAND(1), a);
+    const cell index = LOAD_AT(a);
+    if (ucell(index) > ucell(OPERAND(3))) goto bail;
+    const cell base = cell(frm + ucell(OPERAND(5)));
+    F_CELL(ucell(base) + ucell(index) * 4u, element);
+    alt = base;
+    pri = LOAD_AT(element);
+    F_NEXT(7);
 }
     // A packed character: ...; ADD; ALIGN_PRI 1 gives its byte address.
 fop_CHAR_S_LOAD : { // ...; ADD; ALIGN_PRI 1; LODB_I 1
