@@ -104,6 +104,8 @@ constexpr Part PA(Part::Rule data) {
            P(OP_ZERO_ALT))                                                                                   \
     X(INDEX_S_LOAD_JZER, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JZER))        \
     X(INDEX_S_LOAD_JNZ, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JNZ))          \
+    BW_JCC(BW_JCC_ENTRY, X, INDEX_J_A, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX),      \
+           P(OP_LOAD_S_ALT))                                                                                 \
     BW_JCC(BW_JCC_ENTRY, X, STOR_J_C, P(OP_STOR_S_PRI), P(OP_CONST_ALT))                                     \
     BW_JCC(BW_JCC_ENTRY, X, STOR_J_Z, P(OP_STOR_S_PRI), P(OP_ZERO_ALT))                                      \
     BW_JCC(BW_JCC_ENTRY, X, J_C, P(OP_CONST_ALT))                                                            \
@@ -141,6 +143,19 @@ constexpr Part PA(Part::Rule data) {
     X(STORE_S_C, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_IDXADDR), P(OP_MOVE_ALT),         \
       P(OP_CONST_PRI), P(OP_STOR_I))                                                                         \
     X(INDEX_S_ADD_LOAD, P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX))        \
+    X(INDEX_S_ADD_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_ADD_C), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX),   \
+      P(OP_PUSH_PRI))                                                                                        \
+    X(INDEX_S_LOAD_POP_ADD, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_POP_ALT),  \
+      P(OP_ADD))                                                                                             \
+    X(INDEX_S_LOAD_POP_STOR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_POP_ALT), \
+      P(OP_STOR_I))                                                                                          \
+    X(INDEX_S_STORE_S, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_IDXADDR), P(OP_MOVE_ALT),   \
+      P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
+    X(INDEX_S_S_STORE_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_MOVE_ALT),                  \
+      P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
+    X(INDEX_S_S_LOAD_POP_STOR, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I))  \
+    X(INDEX_S_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_PUSH_PRI))                   \
+    X(INDEX_S_S_ADDR_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI))                \
     X(INDEX_S_ADDR_PUSH, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI))     \
     X(INDEX_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_PUSH_PRI))    \
     X(INDEX_S_ADDR, P(OP_LOAD_S_PRI), P(OP_BOUNDS), P(OP_CONST_ALT), P(OP_IDXADDR))                          \
@@ -1024,8 +1039,9 @@ op_PUSH_R : {
         FUSED(op_INC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
-        STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
-        pri = LOAD_AT(b);                                                                                    \
+        const cell stepped = cell(ucell(LOAD_AT(a)) + 1u);                                                   \
+        STORE_AT(a, stepped);                                                                                \
+        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
         alt = OPERAND(5);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1038,8 +1054,9 @@ op_PUSH_R : {
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
         F_FRAME(OPERAND(5), c);                                                                              \
-        STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
-        pri = LOAD_AT(b);                                                                                    \
+        const cell stepped = cell(ucell(LOAD_AT(a)) + 1u);                                                   \
+        STORE_AT(a, stepped);                                                                                \
+        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
         alt = LOAD_AT(c);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1051,8 +1068,9 @@ op_PUSH_R : {
         FUSED(op_DEC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
-        STORE_AT(a, cell(ucell(LOAD_AT(a)) - 1u));                                                           \
-        pri = LOAD_AT(b);                                                                                    \
+        const cell stepped = cell(ucell(LOAD_AT(a)) - 1u);                                                   \
+        STORE_AT(a, stepped);                                                                                \
+        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
         alt = OPERAND(5);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1063,8 +1081,9 @@ op_PUSH_R : {
         FUSED(op_DEC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
-        STORE_AT(a, cell(ucell(LOAD_AT(a)) - 1u));                                                           \
-        pri = LOAD_AT(b);                                                                                    \
+        const cell stepped = cell(ucell(LOAD_AT(a)) - 1u);                                                   \
+        STORE_AT(a, stepped);                                                                                \
+        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
         alt = 0;                                                                                             \
         ip = (cond) ? TARGET(6) : ip + 7;                                                                    \
         DISPATCH();                                                                                          \
@@ -1112,8 +1131,10 @@ op_PUSH_R : {
         /* the step first (its cell may overlap the others); undone when the */                              \
         /* element proves invalid */                                                                         \
         const cell old = LOAD_AT(s);                                                                         \
-        STORE_AT(s, cell(ucell(old) + (step)));                                                              \
-        const ucell element = ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u;                                    \
+        const cell stepped = cell(ucell(old) + (step));                                                      \
+        STORE_AT(s, stepped);                                                                                \
+        const ucell element =                                                                                \
+            ucell(LOAD_AT(b)) + ucell(OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(a)) * 4u;                 \
         if (!VALID(element, 4)) {                                                                            \
             STORE_AT(s, old);                                                                                \
             goto bail;                                                                                       \
@@ -1444,6 +1465,64 @@ fop_INDEX_S_LOAD_JNZ : { // ...; LIDX; JNZ t
     ip = pri != 0 ? TARGET(8) : ip + 9;
     DISPATCH();
 }
+// INDEX_J_A: ...; LIDX; LOAD_S_ALT p; Jcc t (an element against a local).
+#define BW_INDEX_J_A(cc, cond, ...)                                                                          \
+    fop_INDEX_J_A_##cc : {                                                                                   \
+        FUSED(op_LOAD_S_PRI, 6);                                                                             \
+        F_INDEX_S();                                                                                         \
+        F_FRAME(OPERAND(8), b);                                                                              \
+        pri = LOAD_AT(element);                                                                              \
+        alt = LOAD_AT(b);                                                                                    \
+        ip = (cond) ? TARGET(10) : ip + 11;                                                                  \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_INDEX_J_A, _)
+fop_INDEX_S_ADD_LOAD_PUSH : { // LOAD_S_PRI o; ADD_C k; BOUNDS n; CONST_ALT base; LIDX; PUSH_PRI
+    FUSED(op_LOAD_S_PRI, 6);
+    F_FRAME(OPERAND(1), a);
+    F_ROOM(1);
+    const cell index = cell(ucell(LOAD_AT(a)) + ucell(OPERAND(3)));
+    if (ucell(index) > ucell(OPERAND(5))) goto bail;
+    alt = OPERAND(7);
+    pri = LOAD_AT(ucell(alt) + ucell(index) * 4u);
+    stk -= 4;
+    STORE_AT(stk, pri);
+    F_NEXT(10);
+}
+fop_INDEX_S_LOAD_POP_ADD : { // ...; LIDX; POP_ALT; ADD
+    FUSED(op_LOAD_S_PRI, 6);
+    F_INDEX_S();
+    if (stk > stp4) goto bail;
+    alt = LOAD_AT(stk);
+    stk += 4;
+    pri = cell(ucell(LOAD_AT(element)) + ucell(alt));
+    F_NEXT(9);
+}
+    // The stores' checks see the stack after the pop.
+fop_INDEX_S_LOAD_POP_STOR : { // ...; LIDX; POP_ALT; STOR_I
+    FUSED(op_LOAD_S_PRI, 6);
+    F_INDEX_S();
+    if (stk > stp4) goto bail;
+    const cell address = LOAD_AT(stk);
+    stk += 4;
+    if (!VALID(ucell(address), 4)) {
+        stk -= 4;
+        goto bail;
+    }
+    alt = address;
+    pri = LOAD_AT(element);
+    STORE_AT(ucell(address), pri);
+    F_NEXT(9);
+}
+fop_INDEX_S_STORE_S : { // ...; IDXADDR; MOVE_ALT; LOAD_S_PRI p; STOR_I
+    FUSED(op_LOAD_S_PRI, 7);
+    F_INDEX_S();
+    F_FRAME(OPERAND(9), b);
+    alt = cell(element);
+    pri = LOAD_AT(b);
+    STORE_AT(element, pri);
+    F_NEXT(11);
+}
 fop_INDEX_S_ADDR : { // ...; IDXADDR
     FUSED(op_LOAD_S_PRI, 4);
     F_INDEX_S();
@@ -1475,6 +1554,57 @@ fop_INDEX_S_S_LOAD : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX
     alt = base;
     pri = LOAD_AT(element);
     F_NEXT(5);
+}
+fop_INDEX_S_S_STORE_S : { // LOAD_S_PRI o; LOAD_S_ALT p; IDXADDR; MOVE_ALT; LOAD_S_PRI q; STOR_I
+    FUSED(op_LOAD_S_PRI, 6);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    F_FRAME(OPERAND(7), c);
+    F_CELL(ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u, element);
+    alt = cell(element);
+    pri = LOAD_AT(c);
+    STORE_AT(element, pri);
+    F_NEXT(9);
+}
+fop_INDEX_S_S_LOAD_POP_STOR : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX; POP_ALT; STOR_I
+    FUSED(op_LOAD_S_PRI, 5);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    F_CELL(ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u, element);
+    if (stk > stp4) goto bail;
+    const cell address = LOAD_AT(stk);
+    stk += 4;
+    if (!VALID(ucell(address), 4)) {
+        stk -= 4;
+        goto bail;
+    }
+    alt = address;
+    pri = LOAD_AT(element);
+    STORE_AT(ucell(address), pri);
+    F_NEXT(7);
+}
+fop_INDEX_S_S_LOAD_PUSH : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX; PUSH_PRI
+    FUSED(op_LOAD_S_PRI, 4);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    F_ROOM(1);
+    alt = LOAD_AT(b);
+    F_CELL(ucell(alt) + ucell(LOAD_AT(a)) * 4u, element);
+    pri = LOAD_AT(element);
+    stk -= 4;
+    STORE_AT(stk, pri);
+    F_NEXT(6);
+}
+fop_INDEX_S_S_ADDR_PUSH : { // LOAD_S_PRI o; LOAD_S_ALT p; IDXADDR; PUSH_PRI
+    FUSED(op_LOAD_S_PRI, 4);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    F_ROOM(1);
+    alt = LOAD_AT(b);
+    pri = cell(ucell(alt) + ucell(LOAD_AT(a)) * 4u);
+    stk -= 4;
+    STORE_AT(stk, pri);
+    F_NEXT(6);
 }
     // A local array: LOAD_S_PRI o; BOUNDS n; ADDR_ALT base.
 fop_INDEX_L_ADDR : { // ...; IDXADDR

@@ -714,6 +714,11 @@ void ScCodeGen::GenDiscard(Expr* e) {
         GenCall(e);
         return;
     }
+    if (e->kind == ExprKind::Comma && e->b->kind == ExprKind::IncDec) { // a for step such as i++, j--
+        GenDiscard(e->a.get());
+        GenIncDec(e->b.get(), false);
+        return;
+    }
     if (e->kind != ExprKind::Assign && e->kind != ExprKind::Call && e->kind != ExprKind::Comma &&
         e->kind != ExprKind::Cond && (e->isConst || e->kind == ExprKind::Ident))
         diag.ErrorAt(e->file, e->line, 215);
