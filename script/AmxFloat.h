@@ -17,7 +17,11 @@ inline double FloatOf(cell c) {
     return double(f);
 }
 
+// A not-a-number result is always the same quiet NaN: which operand's NaN an
+// operation passes on depends on the order the compiler picks for commutative
+// operations, and the natives and the machine's inline copies must agree.
 inline cell CellOf(double d) {
+    if (d != d) return 0x7FC00000;
     const float f = float(d);
     cell c;
     std::memcpy(&c, &f, sizeof c);

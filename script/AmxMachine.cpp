@@ -101,7 +101,7 @@ int AmxMachine::Init(void* program, size_t size) {
 
     m.natives.reset(new AmxNative[m.numNatives + 1]());
     m.intrinsics.reset(new uint8_t[m.numNatives + 1]());
-    m.reciprocals.reset(new uint64_t[size_t(m.codeCells) + 1]());
+    m.aux.reset(new uint64_t[size_t(m.codeCells) + 1]());
     m.Fuse();
     *this = std::move(m);
     return 0;

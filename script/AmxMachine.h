@@ -30,6 +30,7 @@ struct AmxFusedPart {
         Any,      // any operand
         Operand,  // the operand equals `value`
         Divisor,  // a constant divisor of at least 2
+        SameCell, // the same frame offset as part `value`
         Native,   // SYSREQ of a native bound to the float table's function `native`
         ToProc,   // a jump or call whose target is a PROC
         ToReturn, // a jump whose target is a RETN
@@ -122,9 +123,10 @@ struct AmxMachine {
     std::unique_ptr<intptr_t[]> code;
     std::unique_ptr<uint8_t[]> starts;
     std::unique_ptr<AmxNative[]> natives;
-    // Per code slot, beside `code`: the reciprocal a fused division by a constant
-    // multiplies with (filled at the divisor's operand slot).
-    std::unique_ptr<uint64_t[]> reciprocals;
+    // Per code slot, beside `code`, what fused instructions precompute: at the operand
+    // slot of a constant divisor its reciprocal, at the first slot of a fused
+    // instruction the lowest and highest frame offset it uses (low and high half).
+    std::unique_ptr<uint64_t[]> aux;
     // Per native: which standard float native it is bound to (0: none).
     std::unique_ptr<uint8_t[]> intrinsics;
 

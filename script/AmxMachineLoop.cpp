@@ -26,6 +26,9 @@ constexpr Part P(cell op) {
 constexpr Part PV(cell op, cell value) {
     return {op, Part::Operand, value, nullptr};
 }
+constexpr Part PS(cell op, int part) {
+    return {op, Part::SameCell, part, nullptr};
+}
 constexpr Part PD(cell op) {
     return {op, Part::Divisor, 0, nullptr};
 }
@@ -89,19 +92,19 @@ constexpr Part PA(Part::Rule data) {
     BW_JCC(BW_JCC_ENTRY, X, J_S_C, P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                                        \
     BW_JCC(BW_JCC_ENTRY, X, J_S_Z, P(OP_LOAD_S_PRI), P(OP_ZERO_ALT))                                         \
     BW_JCC(BW_JCC_ENTRY, X, J_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                                       \
-    BW_JCC(BW_JCC_ENTRY, X, INC_J_S_C, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                       \
-    BW_JCC(BW_JCC_ENTRY, X, INC_J_S_S, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                      \
-    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_C, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_CONST_ALT))                       \
-    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_Z, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_ZERO_ALT))                        \
-    BW_JCC(BW_JCC_ENTRY, X, ADD_J_S_S_C, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD), P(OP_STOR_S_PRI),    \
-           P(OP_CONST_ALT))                                                                                  \
+    BW_JCC(BW_JCC_ENTRY, X, INC_J_S_C, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_CONST_ALT))                   \
+    BW_JCC(BW_JCC_ENTRY, X, INC_J_S_S, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_LOAD_S_ALT))                  \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_C, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_CONST_ALT))                   \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_Z, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_ZERO_ALT))                    \
+    BW_JCC(BW_JCC_ENTRY, X, ADD_J_S_S_C, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD),                      \
+           PS(OP_STOR_S_PRI, 0), P(OP_CONST_ALT))                                                            \
     BW_JCC(BW_JCC_ENTRY, X, IDX_J_S_S_A, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_LOAD_S_ALT))   \
-    BW_JCC(BW_JCC_ENTRY, X, INC_IDX_J_S_S_A, P(OP_INC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX),    \
-           P(OP_LOAD_S_ALT))                                                                                 \
-    BW_JCC(BW_JCC_ENTRY, X, DEC_IDX_J_S_S_A, P(OP_DEC_S), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX),    \
-           P(OP_LOAD_S_ALT))                                                                                 \
-    BW_JCC(BW_JCC_ENTRY, X, DIV_J_S_C_Z, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_STOR_S_PRI),   \
-           P(OP_ZERO_ALT))                                                                                   \
+    BW_JCC(BW_JCC_ENTRY, X, INC_IDX_J_S_S_A, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_LOAD_S_ALT),            \
+           P(OP_LIDX), P(OP_LOAD_S_ALT))                                                                     \
+    BW_JCC(BW_JCC_ENTRY, X, DEC_IDX_J_S_S_A, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_LOAD_S_ALT),            \
+           P(OP_LIDX), P(OP_LOAD_S_ALT))                                                                     \
+    BW_JCC(BW_JCC_ENTRY, X, DIV_J_S_C_Z, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV),                     \
+           PS(OP_STOR_S_PRI, 0), P(OP_ZERO_ALT))                                                             \
     X(INDEX_S_LOAD_JZER, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JZER))        \
     X(INDEX_S_LOAD_JNZ, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_JNZ))          \
     BW_JCC(BW_JCC_ENTRY, X, INDEX_J_A, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX),      \
@@ -117,9 +120,9 @@ constexpr Part PA(Part::Rule data) {
     X(MOD_S_C_STORE, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))       \
     X(MOD_S_C, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI))                               \
     X(MOD_ADD_S_C_S, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_LOAD_S_ALT),       \
-      P(OP_ADD), P(OP_STOR_S_PRI))                                                                           \
+      P(OP_ADD), PS(OP_STOR_S_PRI, 4))                                                                       \
     X(MUL_ADD_MOD_S_C, P(OP_LOAD_S_PRI), P(OP_SMUL_C), P(OP_LOAD_S_ALT), P(OP_ADD), PD(OP_CONST_ALT),        \
-      P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))                                                          \
+      P(OP_SDIV), P(OP_MOVE_PRI), PS(OP_STOR_S_PRI, 2))                                                      \
     X(MOD_C_STORE, PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI), P(OP_STOR_S_PRI))                           \
     X(MOD_C, PD(OP_CONST_ALT), P(OP_SDIV), P(OP_MOVE_PRI))                                                   \
     X(DIV_S_C_STORE, P(OP_LOAD_S_PRI), PD(OP_CONST_ALT), P(OP_SDIV), P(OP_STOR_S_PRI))                       \
@@ -127,9 +130,9 @@ constexpr Part PA(Part::Rule data) {
     X(DIV_C, PD(OP_CONST_ALT), P(OP_SDIV))                                                                   \
     X(MOD_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_SDIV), P(OP_MOVE_PRI))                               \
     X(DIV_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_SDIV))                                               \
-    X(ADD_S_S_STORE, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD), P(OP_STOR_S_PRI))                        \
+    X(ADD_S_S_STORE, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD), PS(OP_STOR_S_PRI, 0))                    \
     X(ADD_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD))                                                \
-    X(ADD_A_S_STORE, P(OP_LOAD_S_ALT), P(OP_ADD), P(OP_STOR_S_PRI))                                          \
+    X(ADD_A_S_STORE, P(OP_LOAD_S_ALT), P(OP_ADD), PS(OP_STOR_S_PRI, 0))                                      \
     X(ADD_A_S, P(OP_LOAD_S_ALT), P(OP_ADD))                                                                  \
     X(MUL_ADD_S_C_S, P(OP_LOAD_S_PRI), P(OP_SMUL_C), P(OP_LOAD_S_ALT), P(OP_ADD))                            \
     X(MUL_S_C, P(OP_LOAD_S_PRI), P(OP_SMUL_C))                                                               \
@@ -230,6 +233,22 @@ uint32_t Rd32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+bool IsFrameAccess(cell op) {
+    switch (op) {
+    case OP_LOAD_S_PRI:
+    case OP_LOAD_S_ALT:
+    case OP_STOR_S_PRI:
+    case OP_STOR_S_ALT:
+    case OP_INC_S:
+    case OP_DEC_S:
+    case OP_PUSH_S:
+    case OP_ZERO_S:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ceil(2^64 / d): with it n / d and n % d come from multiplications, exactly for every
 // 0 <= n < 2^32 and 2 <= d < 2^32.
 uint64_t Reciprocal(cell d) {
@@ -269,6 +288,7 @@ void AmxMachine::Fuse() {
                              [](int a, int b) { return kForms[a].length > kForms[b].length; });
         return lists;
     }();
+    cell operands[AmxFusedForm::kMaxParts] = {}; // of the parts matched so far
     auto matches = [&](const Part& part, uint32_t pos, cell before) {
         cell op = at(pos);
         if (op != part.op) return false;
@@ -281,6 +301,8 @@ void AmxMachine::Fuse() {
             return operand == part.value;
         case Part::Divisor:
             return operand >= 2;
+        case Part::SameCell:
+            return operand == operands[part.value];
         case Part::Native: {
             uint8_t k = intrinsics[ucell(operand)];
             return k != 0 && strcmp(floatNatives[k - 1].name, part.native) == 0;
@@ -318,14 +340,22 @@ void AmxMachine::Fuse() {
             int k = 0;
             for (; k < form.length; ++k) {
                 if (pos >= codeCells || !matches(form.parts[k], pos, before)) break;
-                before = kOperandCount[at(pos)] > 0 ? at(pos + 1) : 0;
+                before = operands[k] = kOperandCount[at(pos)] > 0 ? at(pos + 1) : 0;
                 pos += length(pos);
             }
             if (k < form.length) continue;
             code[i] = reinterpret_cast<intptr_t>(handlers[OP_COUNT + f]);
-            // A constant divisor: its reciprocal beside its operand slot.
-            for (uint32_t p = i, n = 0; n < uint32_t(form.length); ++n, p += length(p))
-                if (form.parts[n].rule == Part::Divisor) reciprocals[p + 1] = Reciprocal(at(p + 1));
+            // A constant divisor: its reciprocal beside its operand slot. The frame
+            // offsets: their range beside the first slot.
+            cell lowest = INT32_MAX, highest = INT32_MIN;
+            for (uint32_t p = i, n = 0; n < uint32_t(form.length); ++n, p += length(p)) {
+                if (form.parts[n].rule == Part::Divisor) aux[p + 1] = Reciprocal(at(p + 1));
+                if (IsFrameAccess(at(p))) {
+                    lowest = std::min(lowest, at(p + 1));
+                    highest = std::max(highest, at(p + 1));
+                }
+            }
+            aux[i] = uint64_t(ucell(lowest)) | uint64_t(ucell(highest)) << 32;
             break;
         }
     }
@@ -378,9 +408,9 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     const intptr_t* const codeBase = m->code.get();
     const uint8_t* const starts = m->starts.get();
     const ucell codeCells = m->codeCells;
-    // The reciprocal of the divisor at code slot s is at the address of s plus this.
-    const uintptr_t toReciprocal = uintptr_t(m->reciprocals.get()) - uintptr_t(codeBase);
-    uint8_t* const data = m->data;
+    // What fused instructions precomputed for code slot s is at the address of s plus this.
+    const uintptr_t toAux = uintptr_t(m->aux.get()) - uintptr_t(codeBase);
+    uint8_t* __restrict const data = m->data;
     const uint64_t stp = m->stp, stp4 = stp - 4; // stp is at least 256
     uint64_t hea = m->hea, stk = m->stk;
     uint64_t pushFloor = hea + kStackMargin + 4; // a push needs STK >= pushFloor
@@ -397,14 +427,19 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
 #define IN_STACK4(a) (uint64_t(a) >= stk && uint64_t(a) <= stp4)
 #define VALID(a, n) (IN_HEAP(a, n) || IN_STACK(a, n))
 #define VALID_S(a, n) (IN_STACK4(a) || IN_HEAP(a, n))
-#define LOAD_AT(a) LoadCell(data + (a))
-#define STORE_AT(a, v) StoreCell(data + (a), (v))
-    auto LoadCell = [](const uint8_t* p) {
-        cell v;
-        memcpy(&v, p, 4);
-        return v;
-    };
-    auto StoreCell = [](uint8_t* p, cell v) { memcpy(p, &v, 4); };
+// The script's memory never overlaps the translated code, so a store to it leaves the
+// operands the handler already read valid (restrict).
+#define LOAD_AT(a)                                                                                           \
+    ({                                                                                                       \
+        cell lv_;                                                                                            \
+        memcpy(&lv_, data + (a), 4);                                                                         \
+        lv_;                                                                                                 \
+    })
+#define STORE_AT(a, v)                                                                                       \
+    do {                                                                                                     \
+        const cell sv_ = (v);                                                                                \
+        memcpy(data + (a), &sv_, 4);                                                                         \
+    } while (0)
     // Checked cell access of the plain instructions.
 #define READ(addr, out)                                                                                      \
     do {                                                                                                     \
@@ -966,10 +1001,18 @@ op_PUSH_R : {
 #define F_FRAME(offset, address)                                                                             \
     const ucell address = frm + ucell(offset);                                                               \
     if (!VALID_S(address, 4)) goto bail
-// A second frame cell: no check needed when it is the same cell as `earlier`.
-#define F_FRAME_AGAIN(offset, address, earlierOffset)                                                        \
-    const ucell address = frm + ucell(offset);                                                               \
-    if ((offset) != (earlierOffset) && !VALID_S(address, 4)) goto bail
+// All frame cells of the instruction at once: its lowest and highest offset (AUX at
+// its first slot) inside the stack; the cells are then read and written unchecked
+// with F_AT. (Frame cells outside the stack take the plain path.)
+#define F_WINDOW()                                                                                           \
+    do {                                                                                                     \
+        const uint64_t w_ = AUX(0);                                                                          \
+        if (int64_t(frm) + int32_t(uint32_t(w_)) < int64_t(stk) ||                                           \
+            int64_t(frm) + int32_t(uint32_t(w_ >> 32)) > int64_t(stp4))                                      \
+            goto bail;                                                                                       \
+    } while (0)
+// A frame cell the instruction checked already (AmxFusedPart::SameCell, F_WINDOW).
+#define F_AT(offset, address) const ucell address = frm + ucell(offset)
 #define F_CELL(addr, address)                                                                                \
     const ucell address = ucell(addr);                                                                       \
     if (!VALID(address, 4)) goto bail
@@ -984,18 +1027,18 @@ op_PUSH_R : {
 
 // Division by a constant d >= 2 multiplies by its reciprocal when the
 // dividend is not negative; a negative one takes the plain path.
-#define RECIPROCAL(at) (*reinterpret_cast<const uint64_t*>(uintptr_t(ip + (at)) + toReciprocal))
+#define AUX(at) (*reinterpret_cast<const uint64_t*>(uintptr_t(ip + (at)) + toAux))
 #define F_MOD_C(n, d, at)                                                                                    \
     do {                                                                                                     \
         if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const uint64_t low_ = RECIPROCAL(at) * uint64_t(ucell(n));                                           \
+        const uint64_t low_ = AUX(at) * uint64_t(ucell(n));                                                  \
         alt = cell((unsigned __int128)low_ * ucell(d) >> 64);                                                \
         pri = alt;                                                                                           \
     } while (0)
 #define F_DIV_C(n, d, at)                                                                                    \
     do {                                                                                                     \
         if (__builtin_expect((n) < 0, 0)) goto bail;                                                         \
-        const ucell q_ = ucell((unsigned __int128)RECIPROCAL(at) * uint64_t(ucell(n)) >> 64);                \
+        const ucell q_ = ucell((unsigned __int128)AUX(at) * uint64_t(ucell(n)) >> 64);                       \
         alt = cell(ucell(n) - q_ * ucell(d));                                                                \
         pri = cell(q_);                                                                                      \
     } while (0)
@@ -1025,8 +1068,9 @@ op_PUSH_R : {
 #define BW_J_S_S(cc, cond, ...)                                                                              \
     fop_J_S_S_##cc : {                                                                                       \
         FUSED(op_LOAD_S_PRI, 3);                                                                             \
-        F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME(OPERAND(3), b);                                                                              \
+        F_WINDOW();                                                                                          \
+        F_AT(OPERAND(1), a);                                                                                 \
+        F_AT(OPERAND(3), b);                                                                                 \
         pri = LOAD_AT(a);                                                                                    \
         alt = LOAD_AT(b);                                                                                    \
         ip = (cond) ? TARGET(5) : ip + 6;                                                                    \
@@ -1038,10 +1082,9 @@ op_PUSH_R : {
     fop_INC_J_S_C_##cc : {                                                                                   \
         FUSED(op_INC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
         const cell stepped = cell(ucell(LOAD_AT(a)) + 1u);                                                   \
         STORE_AT(a, stepped);                                                                                \
-        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
+        pri = stepped; /* the same cell: no reload of the value just stored */                               \
         alt = OPERAND(5);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1051,12 +1094,12 @@ op_PUSH_R : {
 #define BW_INC_J_S_S(cc, cond, ...)                                                                          \
     fop_INC_J_S_S_##cc : {                                                                                   \
         FUSED(op_INC_S, 4);                                                                                  \
-        F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
-        F_FRAME(OPERAND(5), c);                                                                              \
+        F_WINDOW();                                                                                          \
+        F_AT(OPERAND(1), a);                                                                                 \
+        F_AT(OPERAND(5), c);                                                                                 \
         const cell stepped = cell(ucell(LOAD_AT(a)) + 1u);                                                   \
         STORE_AT(a, stepped);                                                                                \
-        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
+        pri = stepped; /* the same cell: no reload of the value just stored */                               \
         alt = LOAD_AT(c);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1067,10 +1110,9 @@ op_PUSH_R : {
     fop_DEC_J_S_C_##cc : {                                                                                   \
         FUSED(op_DEC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
         const cell stepped = cell(ucell(LOAD_AT(a)) - 1u);                                                   \
         STORE_AT(a, stepped);                                                                                \
-        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
+        pri = stepped; /* the same cell: no reload of the value just stored */                               \
         alt = OPERAND(5);                                                                                    \
         ip = (cond) ? TARGET(7) : ip + 8;                                                                    \
         DISPATCH();                                                                                          \
@@ -1080,10 +1122,9 @@ op_PUSH_R : {
     fop_DEC_J_S_Z_##cc : {                                                                                   \
         FUSED(op_DEC_S, 4);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME_AGAIN(OPERAND(3), b, OPERAND(1));                                                            \
         const cell stepped = cell(ucell(LOAD_AT(a)) - 1u);                                                   \
         STORE_AT(a, stepped);                                                                                \
-        pri = OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(b); /* no reload of a cell just stored */         \
+        pri = stepped; /* the same cell: no reload of the value just stored */                               \
         alt = 0;                                                                                             \
         ip = (cond) ? TARGET(6) : ip + 7;                                                                    \
         DISPATCH();                                                                                          \
@@ -1094,9 +1135,10 @@ op_PUSH_R : {
 #define BW_ADD_J_S_S_C(cc, cond, ...)                                                                        \
     fop_ADD_J_S_S_C_##cc : {                                                                                 \
         FUSED(op_LOAD_S_PRI, 6);                                                                             \
-        F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME(OPERAND(3), b);                                                                              \
-        F_FRAME_AGAIN(OPERAND(6), c, OPERAND(1));                                                            \
+        F_WINDOW();                                                                                          \
+        F_AT(OPERAND(1), a);                                                                                 \
+        F_AT(OPERAND(3), b);                                                                                 \
+        F_AT(OPERAND(6), c);                                                                                 \
         pri = cell(ucell(LOAD_AT(a)) + ucell(LOAD_AT(b)));                                                   \
         STORE_AT(c, pri);                                                                                    \
         alt = OPERAND(8);                                                                                    \
@@ -1109,9 +1151,10 @@ op_PUSH_R : {
 #define BW_IDX_J_S_S_A(cc, cond, ...)                                                                        \
     fop_IDX_J_S_S_A_##cc : {                                                                                 \
         FUSED(op_LOAD_S_PRI, 5);                                                                             \
-        F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME(OPERAND(3), b);                                                                              \
-        F_FRAME(OPERAND(6), c);                                                                              \
+        F_WINDOW();                                                                                          \
+        F_AT(OPERAND(1), a);                                                                                 \
+        F_AT(OPERAND(3), b);                                                                                 \
+        F_AT(OPERAND(6), c);                                                                                 \
         F_CELL(ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u, element);                                         \
         pri = LOAD_AT(element);                                                                              \
         alt = LOAD_AT(c);                                                                                    \
@@ -1124,17 +1167,16 @@ op_PUSH_R : {
 #define BW_STEP_IDX_J_S_S_A(cc, cond, name, first, step)                                                     \
     fop_##name##_IDX_J_S_S_A_##cc : {                                                                        \
         FUSED(first, 6);                                                                                     \
-        F_FRAME(OPERAND(1), s);                                                                              \
-        F_FRAME_AGAIN(OPERAND(3), a, OPERAND(1));                                                            \
-        F_FRAME(OPERAND(5), b);                                                                              \
-        F_FRAME(OPERAND(8), c);                                                                              \
+        F_WINDOW();                                                                                          \
+        F_AT(OPERAND(1), s);                                                                                 \
+        F_AT(OPERAND(5), b);                                                                                 \
+        F_AT(OPERAND(8), c);                                                                                 \
         /* the step first (its cell may overlap the others); undone when the */                              \
         /* element proves invalid */                                                                         \
         const cell old = LOAD_AT(s);                                                                         \
         const cell stepped = cell(ucell(old) + (step));                                                      \
         STORE_AT(s, stepped);                                                                                \
-        const ucell element =                                                                                \
-            ucell(LOAD_AT(b)) + ucell(OPERAND(3) == OPERAND(1) ? stepped : LOAD_AT(a)) * 4u;                 \
+        const ucell element = ucell(LOAD_AT(b)) + ucell(stepped) * 4u;                                       \
         if (!VALID(element, 4)) {                                                                            \
             STORE_AT(s, old);                                                                                \
             goto bail;                                                                                       \
@@ -1152,7 +1194,7 @@ op_PUSH_R : {
     fop_DIV_J_S_C_Z_##cc : {                                                                                 \
         FUSED(op_LOAD_S_PRI, 6);                                                                             \
         F_FRAME(OPERAND(1), a);                                                                              \
-        F_FRAME_AGAIN(OPERAND(6), b, OPERAND(1));                                                            \
+        F_AT(OPERAND(6), b);                                                                                 \
         const cell n = LOAD_AT(a);                                                                           \
         F_DIV_C(n, OPERAND(3), 3);                                                                           \
         STORE_AT(b, pri);                                                                                    \
@@ -1231,7 +1273,7 @@ fop_MOD_ADD_S_C_S : { // LOAD_S_PRI o; CONST_ALT d; SDIV; MOVE_PRI; LOAD_S_ALT p
     FUSED(op_LOAD_S_PRI, 7);
     F_FRAME(OPERAND(1), a);
     F_FRAME(OPERAND(7), b);
-    F_FRAME_AGAIN(OPERAND(10), c, OPERAND(7));
+    F_AT(OPERAND(10), c);
     const cell n = LOAD_AT(a);
     F_MOD_C(n, OPERAND(3), 3);
     alt = LOAD_AT(b);
@@ -1244,7 +1286,7 @@ fop_MUL_ADD_MOD_S_C
     FUSED(op_LOAD_S_PRI, 8);
     F_FRAME(OPERAND(1), a);
     F_FRAME(OPERAND(5), b);
-    F_FRAME_AGAIN(OPERAND(12), c, OPERAND(5));
+    F_AT(OPERAND(12), c);
     const cell n = cell(ucell(LOAD_AT(a)) * ucell(OPERAND(3)) + ucell(LOAD_AT(b)));
     F_MOD_C(n, OPERAND(8), 8);
     STORE_AT(c, pri);
@@ -1253,7 +1295,7 @@ fop_MUL_ADD_MOD_S_C
 fop_MOD_S_C_STORE : { // LOAD_S_PRI o; CONST_ALT d; SDIV; MOVE_PRI; STOR_S_PRI p
     FUSED(op_LOAD_S_PRI, 5);
     F_FRAME(OPERAND(1), a);
-    F_FRAME_AGAIN(OPERAND(7), b, OPERAND(1));
+    F_FRAME(OPERAND(7), b);
     const cell n = LOAD_AT(a);
     F_MOD_C(n, OPERAND(3), 3);
     STORE_AT(b, pri);
@@ -1281,7 +1323,7 @@ fop_MOD_C : { // CONST_ALT d; SDIV; MOVE_PRI
 fop_DIV_S_C_STORE : { // LOAD_S_PRI o; CONST_ALT d; SDIV; STOR_S_PRI p
     FUSED(op_LOAD_S_PRI, 4);
     F_FRAME(OPERAND(1), a);
-    F_FRAME_AGAIN(OPERAND(6), b, OPERAND(1));
+    F_FRAME(OPERAND(6), b);
     const cell n = LOAD_AT(a);
     F_DIV_C(n, OPERAND(3), 3);
     STORE_AT(b, pri);
@@ -1322,7 +1364,7 @@ fop_ADD_S_S_STORE : { // LOAD_S_PRI o; LOAD_S_ALT p; ADD; STOR_S_PRI q
     FUSED(op_LOAD_S_PRI, 4);
     F_FRAME(OPERAND(1), a);
     F_FRAME(OPERAND(3), b);
-    F_FRAME_AGAIN(OPERAND(6), c, OPERAND(1));
+    F_AT(OPERAND(6), c);
     alt = LOAD_AT(b);
     pri = cell(ucell(LOAD_AT(a)) + ucell(alt));
     STORE_AT(c, pri);
@@ -1339,7 +1381,7 @@ fop_ADD_S_S : { // LOAD_S_PRI o; LOAD_S_ALT p; ADD
 fop_ADD_A_S_STORE : { // LOAD_S_ALT o; ADD; STOR_S_PRI p
     FUSED(op_LOAD_S_ALT, 3);
     F_FRAME(OPERAND(1), a);
-    F_FRAME_AGAIN(OPERAND(4), b, OPERAND(1));
+    F_AT(OPERAND(4), b);
     alt = LOAD_AT(a);
     pri = cell(ucell(pri) + ucell(alt));
     STORE_AT(b, pri);

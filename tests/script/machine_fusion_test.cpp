@@ -103,7 +103,11 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
     a.Op(OP_NOP); // keeps the set-up out of the sequence's fused forms
     *at = cell(a.code.size());
     cell compare = 0;
+    cell operands[AmxFusedForm::kMaxParts] = {}; // of the parts emitted so far
+    size_t partStart = a.code.size();
     for (int k = 0; k < form.length; ++k) {
+        if (k > 0 && a.code.size() > partStart + 1) operands[k - 1] = a.code[partStart + 1];
+        partStart = a.code.size();
         const AmxFusedPart& part = form.parts[k];
         const Opcode op = Opcode(part.op);
         switch (part.rule) {
@@ -112,6 +116,9 @@ std::vector<uint8_t> Program(const AmxFusedForm& form, std::mt19937& rng, cell* 
             continue;
         case AmxFusedPart::Divisor:
             a.Op(op, {Pick(rng, kDivisors)});
+            continue;
+        case AmxFusedPart::SameCell:
+            a.Op(op, {operands[part.value]});
             continue;
         case AmxFusedPart::Native:
             a.Op(op, {a.Native(part.native)});
