@@ -49,7 +49,7 @@ struct AmxFusedPart {
 };
 
 struct AmxFusedForm {
-    static constexpr int kMaxParts = 8;
+    static constexpr int kMaxParts = 10;
     const char* name;
     int length;
     AmxFusedPart parts[kMaxParts];
@@ -124,8 +124,7 @@ struct AmxMachine {
     std::unique_ptr<uint8_t[]> starts;
     std::unique_ptr<AmxNative[]> natives;
     // Per code slot, beside `code`, what fused instructions precompute: at the operand
-    // slot of a constant divisor its reciprocal, at the first slot of a fused
-    // instruction the lowest and highest frame offset it uses (low and high half).
+    // slot of a constant divisor its reciprocal.
     std::unique_ptr<uint64_t[]> aux;
     // Per native: which standard float native it is bound to (0: none).
     std::unique_ptr<uint8_t[]> intrinsics;

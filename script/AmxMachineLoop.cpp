@@ -94,6 +94,8 @@ constexpr Part PA(Part::Rule data) {
     BW_JCC(BW_JCC_ENTRY, X, J_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT))                                       \
     BW_JCC(BW_JCC_ENTRY, X, INC_J_S_C, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_CONST_ALT))                   \
     BW_JCC(BW_JCC_ENTRY, X, INC_J_S_S, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_LOAD_S_ALT))                  \
+    BW_JCC(BW_JCC_ENTRY, X, INC_DEC_J_S_S, P(OP_INC_S), P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0),                   \
+           PS(OP_LOAD_S_ALT, 1))                                                                             \
     BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_C, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_CONST_ALT))                   \
     BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_Z, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_ZERO_ALT))                    \
     BW_JCC(BW_JCC_ENTRY, X, ADD_J_S_S_C, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD),                      \
@@ -137,6 +139,7 @@ constexpr Part PA(Part::Rule data) {
     X(MUL_ADD_S_C_S, P(OP_LOAD_S_PRI), P(OP_SMUL_C), P(OP_LOAD_S_ALT), P(OP_ADD))                            \
     X(MUL_S_C, P(OP_LOAD_S_PRI), P(OP_SMUL_C))                                                               \
     X(ADD_S_C, P(OP_LOAD_S_PRI), P(OP_ADD_C))                                                                \
+    X(INC_DEC, P(OP_INC_S), P(OP_DEC_S))                                                                     \
     X(AND_C, P(OP_CONST_ALT), P(OP_AND))                                                                     \
     X(POP_ALT_ADD, P(OP_POP_ALT), P(OP_ADD))                                                                 \
     X(POP_ALT_SUB_ALT, P(OP_POP_ALT), P(OP_SUB_ALT))                                                         \
@@ -156,6 +159,8 @@ constexpr Part PA(Part::Rule data) {
       P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
     X(INDEX_S_S_STORE_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_MOVE_ALT),                  \
       P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
+    X(COPY_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI), P(OP_LOAD_S_PRI),         \
+      PS(OP_LOAD_S_ALT, 1), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I))                                         \
     X(INDEX_S_S_LOAD_POP_STOR, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I))  \
     X(INDEX_S_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_PUSH_PRI))                   \
     X(INDEX_S_S_ADDR_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI))                \
@@ -231,22 +236,6 @@ static_assert(sizeof kForms / sizeof kForms[0] == size_t(FOP_COUNT) - size_t(OP_
 
 uint32_t Rd32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool IsFrameAccess(cell op) {
-    switch (op) {
-    case OP_LOAD_S_PRI:
-    case OP_LOAD_S_ALT:
-    case OP_STOR_S_PRI:
-    case OP_STOR_S_ALT:
-    case OP_INC_S:
-    case OP_DEC_S:
-    case OP_PUSH_S:
-    case OP_ZERO_S:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ceil(2^64 / d): with it n / d and n % d come from multiplications, exactly for every
@@ -345,17 +334,9 @@ void AmxMachine::Fuse() {
             }
             if (k < form.length) continue;
             code[i] = reinterpret_cast<intptr_t>(handlers[OP_COUNT + f]);
-            // A constant divisor: its reciprocal beside its operand slot. The frame
-            // offsets: their range beside the first slot.
-            cell lowest = INT32_MAX, highest = INT32_MIN;
-            for (uint32_t p = i, n = 0; n < uint32_t(form.length); ++n, p += length(p)) {
+            // A constant divisor: its reciprocal beside its operand slot.
+            for (uint32_t p = i, n = 0; n < uint32_t(form.length); ++n, p += length(p))
                 if (form.parts[n].rule == Part::Divisor) aux[p + 1] = Reciprocal(at(p + 1));
-                if (IsFrameAccess(at(p))) {
-                    lowest = std::min(lowest, at(p + 1));
-                    highest = std::max(highest, at(p + 1));
-                }
-            }
-            aux[i] = uint64_t(ucell(lowest)) | uint64_t(ucell(highest)) << 32;
             break;
         }
     }
@@ -1001,17 +982,7 @@ op_PUSH_R : {
 #define F_FRAME(offset, address)                                                                             \
     const ucell address = frm + ucell(offset);                                                               \
     if (!VALID_S(address, 4)) goto bail
-// All frame cells of the instruction at once: its lowest and highest offset (AUX at
-// its first slot) inside the stack; the cells are then read and written unchecked
-// with F_AT. (Frame cells outside the stack take the plain path.)
-#define F_WINDOW()                                                                                           \
-    do {                                                                                                     \
-        const uint64_t w_ = AUX(0);                                                                          \
-        if (int64_t(frm) + int32_t(uint32_t(w_)) < int64_t(stk) ||                                           \
-            int64_t(frm) + int32_t(uint32_t(w_ >> 32)) > int64_t(stp4))                                      \
-            goto bail;                                                                                       \
-    } while (0)
-// A frame cell the instruction checked already (AmxFusedPart::SameCell, F_WINDOW).
+// A frame cell the instruction checked already (AmxFusedPart::SameCell).
 #define F_AT(offset, address) const ucell address = frm + ucell(offset)
 #define F_CELL(addr, address)                                                                                \
     const ucell address = ucell(addr);                                                                       \
@@ -1068,9 +1039,8 @@ op_PUSH_R : {
 #define BW_J_S_S(cc, cond, ...)                                                                              \
     fop_J_S_S_##cc : {                                                                                       \
         FUSED(op_LOAD_S_PRI, 3);                                                                             \
-        F_WINDOW();                                                                                          \
-        F_AT(OPERAND(1), a);                                                                                 \
-        F_AT(OPERAND(3), b);                                                                                 \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
         pri = LOAD_AT(a);                                                                                    \
         alt = LOAD_AT(b);                                                                                    \
         ip = (cond) ? TARGET(5) : ip + 6;                                                                    \
@@ -1094,9 +1064,8 @@ op_PUSH_R : {
 #define BW_INC_J_S_S(cc, cond, ...)                                                                          \
     fop_INC_J_S_S_##cc : {                                                                                   \
         FUSED(op_INC_S, 4);                                                                                  \
-        F_WINDOW();                                                                                          \
-        F_AT(OPERAND(1), a);                                                                                 \
-        F_AT(OPERAND(5), c);                                                                                 \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(5), c);                                                                              \
         const cell stepped = cell(ucell(LOAD_AT(a)) + 1u);                                                   \
         STORE_AT(a, stepped);                                                                                \
         pri = stepped; /* the same cell: no reload of the value just stored */                               \
@@ -1105,6 +1074,21 @@ op_PUSH_R : {
         DISPATCH();                                                                                          \
     }
     BW_JCC(BW_INC_J_S_S, _)
+// INC_DEC_J_S_S: INC_S o; DEC_S p; LOAD_S_PRI o; LOAD_S_ALT p; Jcc t (two indexes
+// moving towards each other: i++, j-- and i < j).
+#define BW_INC_DEC_J_S_S(cc, cond, ...)                                                                      \
+    fop_INC_DEC_J_S_S_##cc : {                                                                               \
+        FUSED(op_INC_S, 5);                                                                                  \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
+        STORE_AT(b, cell(ucell(LOAD_AT(b)) - 1u));                                                           \
+        pri = LOAD_AT(a); /* after both steps: the cells may overlap */                                      \
+        alt = LOAD_AT(b);                                                                                    \
+        ip = (cond) ? TARGET(9) : ip + 10;                                                                   \
+        DISPATCH();                                                                                          \
+    }
+    BW_JCC(BW_INC_DEC_J_S_S, _)
     // DEC_J_S_C: DEC_S o; LOAD_S_PRI p; CONST_ALT v; Jcc t; DEC_J_S_Z with ZERO_ALT.
 #define BW_DEC_J_S_C(cc, cond, ...)                                                                          \
     fop_DEC_J_S_C_##cc : {                                                                                   \
@@ -1135,10 +1119,9 @@ op_PUSH_R : {
 #define BW_ADD_J_S_S_C(cc, cond, ...)                                                                        \
     fop_ADD_J_S_S_C_##cc : {                                                                                 \
         FUSED(op_LOAD_S_PRI, 6);                                                                             \
-        F_WINDOW();                                                                                          \
-        F_AT(OPERAND(1), a);                                                                                 \
-        F_AT(OPERAND(3), b);                                                                                 \
-        F_AT(OPERAND(6), c);                                                                                 \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME(OPERAND(6), c);                                                                              \
         pri = cell(ucell(LOAD_AT(a)) + ucell(LOAD_AT(b)));                                                   \
         STORE_AT(c, pri);                                                                                    \
         alt = OPERAND(8);                                                                                    \
@@ -1151,10 +1134,9 @@ op_PUSH_R : {
 #define BW_IDX_J_S_S_A(cc, cond, ...)                                                                        \
     fop_IDX_J_S_S_A_##cc : {                                                                                 \
         FUSED(op_LOAD_S_PRI, 5);                                                                             \
-        F_WINDOW();                                                                                          \
-        F_AT(OPERAND(1), a);                                                                                 \
-        F_AT(OPERAND(3), b);                                                                                 \
-        F_AT(OPERAND(6), c);                                                                                 \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME(OPERAND(6), c);                                                                              \
         F_CELL(ucell(LOAD_AT(b)) + ucell(LOAD_AT(a)) * 4u, element);                                         \
         pri = LOAD_AT(element);                                                                              \
         alt = LOAD_AT(c);                                                                                    \
@@ -1167,10 +1149,9 @@ op_PUSH_R : {
 #define BW_STEP_IDX_J_S_S_A(cc, cond, name, first, step)                                                     \
     fop_##name##_IDX_J_S_S_A_##cc : {                                                                        \
         FUSED(first, 6);                                                                                     \
-        F_WINDOW();                                                                                          \
-        F_AT(OPERAND(1), s);                                                                                 \
-        F_AT(OPERAND(5), b);                                                                                 \
-        F_AT(OPERAND(8), c);                                                                                 \
+        F_FRAME(OPERAND(1), s);                                                                              \
+        F_FRAME(OPERAND(5), b);                                                                              \
+        F_FRAME(OPERAND(8), c);                                                                              \
         /* the step first (its cell may overlap the others); undone when the */                              \
         /* element proves invalid */                                                                         \
         const cell old = LOAD_AT(s);                                                                         \
@@ -1408,6 +1389,14 @@ fop_MUL_S_C : { // LOAD_S_PRI o; SMUL_C v
     pri = cell(ucell(LOAD_AT(a)) * ucell(OPERAND(3)));
     F_NEXT(4);
 }
+fop_INC_DEC : { // INC_S o; DEC_S p
+    FUSED(op_INC_S, 2);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));
+    STORE_AT(b, cell(ucell(LOAD_AT(b)) - 1u));
+    F_NEXT(4);
+}
 fop_ADD_S_C : { // LOAD_S_PRI o; ADD_C v
     FUSED(op_LOAD_S_PRI, 2);
     F_FRAME(OPERAND(1), a);
@@ -1607,6 +1596,26 @@ fop_INDEX_S_S_STORE_S : { // LOAD_S_PRI o; LOAD_S_ALT p; IDXADDR; MOVE_ALT; LOAD
     pri = LOAD_AT(c);
     STORE_AT(element, pri);
     F_NEXT(9);
+}
+    // COPY_S_S: an element of an array argument copied to another of the same array
+    // (a[i] = a[j]): LOAD_S_PRI o; LOAD_S_ALT p; IDXADDR; PUSH_PRI; LOAD_S_PRI q;
+    // LOAD_S_ALT p; LIDX; POP_ALT; STOR_I. The checks before the push are the
+    // stricter ones.
+fop_COPY_S_S : {
+    FUSED(op_LOAD_S_PRI, 9);
+    F_FRAME(OPERAND(1), a);
+    F_FRAME(OPERAND(3), b);
+    F_FRAME(OPERAND(7), c);
+    F_ROOM(1);
+    const cell base = LOAD_AT(b);
+    const ucell dest = ucell(base) + ucell(LOAD_AT(a)) * 4u;
+    F_CELL(ucell(base) + ucell(LOAD_AT(c)) * 4u, source);
+    if (!VALID(dest, 4)) goto bail;
+    STORE_AT(stk - 4, cell(dest)); // the push, popped again
+    alt = cell(dest);
+    pri = LOAD_AT(source);
+    STORE_AT(dest, pri);
+    F_NEXT(13);
 }
 fop_INDEX_S_S_LOAD_POP_STOR : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX; POP_ALT; STOR_I
     FUSED(op_LOAD_S_PRI, 5);
