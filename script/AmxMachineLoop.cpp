@@ -1121,7 +1121,7 @@ op_PUSH_R : {
         FUSED(op_LOAD_S_PRI, 6);                                                                             \
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME(OPERAND(3), b);                                                                              \
-        F_FRAME(OPERAND(6), c);                                                                              \
+        F_AT(OPERAND(6), c);                                                                                 \
         pri = cell(ucell(LOAD_AT(a)) + ucell(LOAD_AT(b)));                                                   \
         STORE_AT(c, pri);                                                                                    \
         alt = OPERAND(8);                                                                                    \
