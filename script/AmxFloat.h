@@ -53,4 +53,44 @@ inline cell FloatCmp(cell a, cell b) {
     return x > y ? 1 : -1;
 }
 
+// The same operations in single precision, for the machine's inline copies: for
+// +, -, ×, ÷, √, comparisons and conversions of floats, rounding the exact double
+// result to float gives exactly the single-precision result (double carries more
+// than twice float's precision), so these agree bit for bit with the natives and
+// skip the conversions on the machine's dependency chains.
+inline float SingleOf(cell c) {
+    float f;
+    std::memcpy(&f, &c, sizeof f);
+    return f;
+}
+inline cell CellOfSingle(float f) {
+    if (f != f) return 0x7FC00000;
+    cell c;
+    std::memcpy(&c, &f, sizeof c);
+    return c;
+}
+inline cell SingleFromInt(cell v) {
+    return CellOfSingle(float(v));
+}
+inline cell SingleMul(cell a, cell b) {
+    return CellOfSingle(SingleOf(a) * SingleOf(b));
+}
+inline cell SingleDiv(cell a, cell b) {
+    return CellOfSingle(SingleOf(a) / SingleOf(b));
+}
+inline cell SingleAdd(cell a, cell b) {
+    return CellOfSingle(SingleOf(a) + SingleOf(b));
+}
+inline cell SingleSub(cell a, cell b) {
+    return CellOfSingle(SingleOf(a) - SingleOf(b));
+}
+inline cell SingleSqrt(cell a) {
+    return CellOfSingle(std::sqrt(SingleOf(a)));
+}
+inline cell SingleCmp(cell a, cell b) {
+    const float x = SingleOf(a), y = SingleOf(b);
+    if (x == y || x != x || y != y) return 0;
+    return x > y ? 1 : -1;
+}
+
 } // namespace amx

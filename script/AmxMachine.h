@@ -49,10 +49,10 @@ struct AmxFusedPart {
 };
 
 struct AmxFusedForm {
-    static constexpr int kMaxParts = 10;
+    static constexpr int kMaxParts = 24;
     const char* name;
     int length;
-    AmxFusedPart parts[kMaxParts];
+    const AmxFusedPart* parts;
 };
 
 // Process-wide instruction budget: decremented once per executed instruction; when

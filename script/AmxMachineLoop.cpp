@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using namespace amx;
@@ -66,15 +67,15 @@ constexpr Part PA(Part::Rule data) {
     F(NEQ, pri != alt, __VA_ARGS__)
 // The binary float natives that run inline: F(short name, native, operation, ...).
 #define BW_FLOAT2(F, ...)                                                                                    \
-    F(MUL, "floatmul", FloatMul, __VA_ARGS__)                                                                \
-    F(DIV, "floatdiv", FloatDiv, __VA_ARGS__)                                                                \
-    F(ADD, "floatadd", FloatAdd, __VA_ARGS__)                                                                \
-    F(SUB, "floatsub", FloatSub, __VA_ARGS__)                                                                \
-    F(CMP, "floatcmp", FloatCmp, __VA_ARGS__)
+    F(MUL, "floatmul", SingleMul, __VA_ARGS__)                                                               \
+    F(DIV, "floatdiv", SingleDiv, __VA_ARGS__)                                                               \
+    F(ADD, "floatadd", SingleAdd, __VA_ARGS__)                                                               \
+    F(SUB, "floatsub", SingleSub, __VA_ARGS__)                                                               \
+    F(CMP, "floatcmp", SingleCmp, __VA_ARGS__)
 // The unary ones.
 #define BW_FLOAT1(F, ...)                                                                                    \
-    F(FLOAT, "float", FloatFromInt, __VA_ARGS__)                                                             \
-    F(SQRT, "sqrt", FloatSqrt, __VA_ARGS__)
+    F(FLOAT, "float", SingleFromInt, __VA_ARGS__)                                                            \
+    F(SQRT, "sqrt", SingleSqrt, __VA_ARGS__)
 
 // Pattern entries of the families: the shared parts, then the jump or the native call.
 #define BW_JCC_ENTRY(cc, cond, X, name, ...) X(name##_##cc, __VA_ARGS__, P(OP_##cc))
@@ -204,6 +205,15 @@ constexpr Part PA(Part::Rule data) {
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI)) \
     BW_FLOAT2(BW_FLOAT2_ENTRY, X, F_PUSH_S_S, P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT),            \
               P(OP_PUSH_ALT), P(OP_PUSH_PRI))                                                                \
+    /* A sum or difference of two products of locals (x * x + y * y). */                                     \
+    X(F_PRODUCTS_ADD, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI), PV(OP_PUSH_C, 8),  \
+      PN("floatmul"), PV(OP_STACK, 12), P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT),  \
+      P(OP_PUSH_PRI), PV(OP_PUSH_C, 8), PN("floatmul"), PV(OP_STACK, 12), P(OP_POP_ALT), P(OP_PUSH_PRI),     \
+      P(OP_PUSH_ALT), PV(OP_PUSH_C, 8), PN("floatadd"), PV(OP_STACK, 12))                                    \
+    X(F_PRODUCTS_SUB, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI), PV(OP_PUSH_C, 8),  \
+      PN("floatmul"), PV(OP_STACK, 12), P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_PUSH_ALT),  \
+      P(OP_PUSH_PRI), PV(OP_PUSH_C, 8), PN("floatmul"), PV(OP_STACK, 12), P(OP_POP_ALT), P(OP_PUSH_PRI),     \
+      P(OP_PUSH_ALT), PV(OP_PUSH_C, 8), PN("floatsub"), PV(OP_STACK, 12))                                    \
     /* A call of a float comparison operator, run with its body. */                                          \
     BW_SCC(BW_CMP_CALL_ENTRY, X, F_CMP_CALL, P(OP_PUSH_ALT), P(OP_PUSH_PRI), PV(OP_PUSH_C, 8))               \
     BW_SCC(BW_CMP_CALL_ENTRY, X, F_C_CMP_CALL, P(OP_CONST_ALT), P(OP_PUSH_ALT), P(OP_PUSH_PRI),              \
@@ -223,15 +233,21 @@ enum FusedOp : int {
         FOP_COUNT
 };
 
-constexpr int PartCount(std::initializer_list<Part> parts) {
-    return int(parts.size());
-}
+#define BW_FUSED_PARTS(name, ...) constexpr Part kParts_##name[] = {__VA_ARGS__};
+BW_AMX_FUSED(BW_FUSED_PARTS)
+#undef BW_FUSED_PARTS
 
 constexpr AmxFusedForm kForms[] = {
-#define BW_FUSED_FORM(name, ...) {#name, PartCount({__VA_ARGS__}), {__VA_ARGS__}},
+#define BW_FUSED_FORM(name, ...) {#name, int(std::size(kParts_##name)), kParts_##name},
     BW_AMX_FUSED(BW_FUSED_FORM)
 #undef BW_FUSED_FORM
 };
+constexpr bool FitsMatcher() {
+    for (const AmxFusedForm& form : kForms)
+        if (form.length > AmxFusedForm::kMaxParts) return false;
+    return true;
+}
+static_assert(FitsMatcher());
 static_assert(sizeof kForms / sizeof kForms[0] == size_t(FOP_COUNT) - size_t(OP_COUNT));
 
 uint32_t Rd32(const uint8_t* p) {
@@ -1980,6 +1996,32 @@ fop_PUSH_PRI_PUSH_ALT : {
         F_NEXT(13);                                                                                          \
     }
     BW_FLOAT2(BW_F_PUSH_S_S, _)
+    // F_PRODUCTS_ADD, F_PRODUCTS_SUB: [a] * [b] op [c] * [d] as F_S_S, F_PUSH_S_S and
+    // F_POP_AP run it, the left product kept in a register instead of going through
+    // its stack cell. The loads of c and d are checked against the stricter STK
+    // before the push.
+#define BW_F_PRODUCTS(op, fn)                                                                                \
+    fop_F_PRODUCTS_##op : {                                                                                  \
+        FUSED(op_LOAD_S_PRI, 21);                                                                            \
+        F_FRAME(OPERAND(1), a);                                                                              \
+        F_FRAME(OPERAND(3), b);                                                                              \
+        F_FRAME(OPERAND(14), c);                                                                             \
+        F_FRAME(OPERAND(16), d);                                                                             \
+        F_ROOM(4);                                                                                           \
+        const cell x1 = LOAD_AT(a), y1 = LOAD_AT(b);                                                         \
+        const cell left = SingleMul(x1, y1);                                                                 \
+        const cell x2 = LOAD_AT(c), y2 = LOAD_AT(d); /* the cells end as the last pushes left them */        \
+        STORE_AT(stk - 16, 8);                                                                               \
+        const cell right = SingleMul(x2, y2);                                                                \
+        STORE_AT(stk - 4, right);                                                                            \
+        STORE_AT(stk - 8, left);                                                                             \
+        STORE_AT(stk - 12, 8);                                                                               \
+        alt = cell(stk - 12);                                                                                \
+        pri = fn(left, right);                                                                               \
+        F_NEXT(34);                                                                                          \
+    }
+    BW_F_PRODUCTS(ADD, SingleAdd)
+    BW_F_PRODUCTS(SUB, SingleSub)
     // A call of a float comparison operator (PUSH_ALT; PUSH_PRI; PUSH_C 8; CALL t) run
     // with the operator's body (ToCompare): PRI = (floatcmp(PRI, ALT) cc 0), ALT = 0,
     // the eight cells the call and the body push written below STK as they would be.
@@ -1992,7 +2034,7 @@ fop_PUSH_PRI_PUSH_ALT : {
         const cell r_[8] = {y_, x_, 8, cell((next)-codeBase), cell(frm), y_, x_, 8};                         \
         for (int k_ = 0; k_ < 8; ++k_)                                                                       \
             STORE_AT(stk - 4 * (k_ + 1), r_[k_]);                                                            \
-        pri = FloatCmp(x_, y_);                                                                              \
+        pri = SingleCmp(x_, y_);                                                                             \
         alt = 0;                                                                                             \
         pri = (cond);                                                                                        \
         ip = (next);                                                                                         \
