@@ -3,6 +3,7 @@
 // states drawn from tables of ordinary and failing values, run with fusion on and off
 // under budgets that suspend before, inside and after the sequence. Return code,
 // registers, memory and the instructions counted must agree at every stop.
+#include "script/AmxFloat.h"
 #include "script/AmxMachine.h"
 #include "script/AmxNatives.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace amx;
@@ -253,5 +255,47 @@ TEST(MachineFusion, DataArrayFormsStopAtTheEndOfTheData) {
         AmxMachine m;
         ASSERT_EQ(m.Init(block.data(), block.size()), 0);
         EXPECT_STREQ(m.InstructionAt(at), base + 12 <= 16 ? "INDEX_S_LOAD" : "LOAD_S_PRI") << base;
+    }
+}
+
+// The machine runs the float natives inline in single precision; for every pair of
+// operands, ordinary, subnormal, infinite or not a number, the results must be the
+// natives' bits.
+TEST(MachineFusion, InlineFloatArithmeticEqualsTheNatives) {
+    auto native = [](const char* name) {
+        for (const AmxNativeInfo* n = floatNatives; n->name; ++n)
+            if (std::strcmp(n->name, name) == 0) return n->func;
+        return AmxNative(nullptr);
+    };
+    const struct {
+        const char* name;
+        cell (*single)(cell, cell);
+    } binary[] = {{"floatmul", SingleMul},
+                  {"floatdiv", SingleDiv},
+                  {"floatadd", SingleAdd},
+                  {"floatsub", SingleSub},
+                  {"floatcmp", SingleCmp}};
+    std::vector<cell> values = {0,          INT32_MIN,        0x3F800000, cell(0xBF800000),
+                                1,          cell(0x807FFFFF), 0x00800000, 0x7F7FFFFF,
+                                0x7F800000, cell(0xFF800000), 0x7FC00000, cell(0xFFC00001),
+                                0x3EAAAAAB, 0x4B000001,       0x33800000};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(cell(rng()));
+    AmxMachine m;
+    for (const auto& op : binary) {
+        const AmxNative f = native(op.name);
+        ASSERT_NE(f, nullptr) << op.name;
+        for (size_t i = 0; i < values.size(); ++i)
+            for (size_t j = i % 7; j < values.size(); j += 97) {
+                const cell params[] = {8, values[i], values[j]};
+                ASSERT_EQ(op.single(values[i], values[j]), f(&m, params))
+                    << op.name << " " << values[i] << " " << values[j];
+            }
+    }
+    for (cell v : values) {
+        const cell params[] = {4, v};
+        ASSERT_EQ(SingleSqrt(v), native("sqrt")(&m, params)) << v;
+        ASSERT_EQ(SingleFromInt(v), native("float")(&m, params)) << v;
     }
 }
