@@ -1,7 +1,7 @@
 -- divmod.lua — nested loops with floored division and remainder, the same program
 -- as divmod.sma.
 local digits = 0
-for n = 0, 3000000 - 1 do
+for n = 0, 5000000 - 1 do
     local v = n
     while v > 0 do
         digits = digits + v % 10
@@ -9,7 +9,7 @@ for n = 0, 3000000 - 1 do
     end
 end
 local grid = 0
-for a = -2000, 1999 do
+for a = -3000, 2999 do
     for b = 1, 999 do
         grid = grid + a // b - a % b
     end

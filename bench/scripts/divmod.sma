@@ -1,10 +1,10 @@
 /* divmod.sma — nested loops with floored division and remainder: the digit sums of
-   the numbers below 3 million, then quotients and remainders of negative and
+   the numbers below 5 million, then quotients and remainders of negative and
    positive numbers over a grid of divisors. */
 main()
 {
     new digits = 0
-    for (new n = 0; n < 3000000; n++)
+    for (new n = 0; n < 5000000; n++)
     {
         new v = n
         while (v > 0)
@@ -14,7 +14,7 @@ main()
         }
     }
     new grid = 0
-    for (new a = -2000; a < 2000; a++)
+    for (new a = -3000; a < 3000; a++)
         for (new b = 1; b < 1000; b++)
             grid += a / b - a % b
     printint(digits)
