@@ -30,7 +30,7 @@ struct AmxFusedPart {
         Any,      // any operand
         Operand,  // the operand equals `value`
         Divisor,  // a constant divisor of at least 2
-        SameCell, // the same frame offset as part `value`
+        SameCell, // the same operand as part `value` (for frame offsets: the same cell)
         Native,   // SYSREQ of a native bound to the float table's function `native`
         ToProc,   // a jump or call whose target is a PROC
         ToReturn, // a jump whose target is a RETN

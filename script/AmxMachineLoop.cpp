@@ -162,6 +162,15 @@ constexpr Part PA(Part::Rule data) {
       P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
     X(COPY_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI), P(OP_LOAD_S_PRI),         \
       PS(OP_LOAD_S_ALT, 1), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I))                                         \
+    X(SWAP_S_S, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_PUSH_PRI), PS(OP_LOAD_S_PRI, 0),        \
+      PS(OP_LOAD_S_ALT, 1), P(OP_IDXADDR), P(OP_PUSH_PRI), P(OP_LOAD_S_PRI), PS(OP_LOAD_S_ALT, 1),           \
+      P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I), PS(OP_LOAD_S_PRI, 8), PS(OP_LOAD_S_ALT, 1), P(OP_IDXADDR),    \
+      P(OP_MOVE_ALT), P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                        \
+    X(SWAP_DATA, P(OP_LOAD_S_PRI), P(OP_BOUNDS), PA(Part::DataCells), P(OP_LIDX), P(OP_PUSH_PRI),            \
+      PS(OP_LOAD_S_PRI, 0), PS(OP_BOUNDS, 1), PS(OP_CONST_ALT, 2), P(OP_IDXADDR), P(OP_PUSH_PRI),            \
+      P(OP_LOAD_S_PRI), PS(OP_BOUNDS, 1), PS(OP_CONST_ALT, 2), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I),      \
+      PS(OP_LOAD_S_PRI, 10), PS(OP_BOUNDS, 1), PS(OP_CONST_ALT, 2), P(OP_IDXADDR), P(OP_MOVE_ALT),           \
+      P(OP_LOAD_S_PRI), P(OP_STOR_I))                                                                        \
     X(INDEX_S_S_LOAD_POP_STOR, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_POP_ALT), P(OP_STOR_I))  \
     X(INDEX_S_S_LOAD_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_LIDX), P(OP_PUSH_PRI))                   \
     X(INDEX_S_S_ADDR_PUSH, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_IDXADDR), P(OP_PUSH_PRI))                \
@@ -1632,6 +1641,58 @@ fop_COPY_S_S : {
     pri = LOAD_AT(source);
     STORE_AT(dest, pri);
     F_NEXT(13);
+}
+    // SWAP_S_S: the swap of two elements of an array argument through a new local,
+    // { new t = a[i]; a[i] = a[j]; a[j] = t; }, as the compiler writes it (28 cells):
+    // t stays pushed. The checks before the first store are the stricter ones; the
+    // address of a[j] is taken again after a[i] is stored (the store may have changed
+    // a cell of the frame) and the store is undone when it proves invalid.
+fop_SWAP_S_S : {
+    FUSED(op_LOAD_S_PRI, 19);
+    F_FRAME(OPERAND(1), fi);
+    F_FRAME(OPERAND(3), fa);
+    F_FRAME(OPERAND(13), fj);
+    F_ROOM(2);
+    const ucell ft = frm + ucell(OPERAND(26)); // t, read with the first push in place
+    if (!(ft >= stk - 4 && ft <= stp4) && !IN_HEAP(ft, 4)) goto bail;
+    const cell base = LOAD_AT(fa);
+    F_CELL(ucell(base) + ucell(LOAD_AT(fi)) * 4u, e1);
+    F_CELL(ucell(base) + ucell(LOAD_AT(fj)) * 4u, e2);
+    const cell first = LOAD_AT(e1);
+    STORE_AT(stk - 4, first);
+    STORE_AT(stk - 8, cell(e1));
+    STORE_AT(e1, LOAD_AT(e2));
+    const ucell d2 = ucell(LOAD_AT(fa)) + ucell(LOAD_AT(fj)) * 4u;
+    if (!VALID(d2, 4)) {
+        STORE_AT(e1, first);
+        goto bail;
+    }
+    stk -= 4;
+    alt = cell(d2);
+    pri = LOAD_AT(ft);
+    STORE_AT(d2, pri);
+    F_NEXT(28);
+}
+    // SWAP_DATA: the same for a global array inside the data section (36 cells): its
+    // elements cannot be cells of the frame.
+fop_SWAP_DATA : {
+    FUSED(op_LOAD_S_PRI, 23);
+    F_FRAME(OPERAND(1), fi);
+    F_FRAME(OPERAND(17), fj);
+    F_ROOM(2);
+    const ucell ft = frm + ucell(OPERAND(34));
+    if (!(ft >= stk - 4 && ft <= stp4) && !IN_HEAP(ft, 4)) goto bail;
+    const cell i = LOAD_AT(fi), j = LOAD_AT(fj);
+    if (ucell(i) > ucell(OPERAND(3)) || ucell(j) > ucell(OPERAND(3))) goto bail;
+    const ucell e1 = ucell(OPERAND(5)) + ucell(i) * 4u, e2 = ucell(OPERAND(5)) + ucell(j) * 4u;
+    STORE_AT(stk - 4, LOAD_AT(e1));
+    STORE_AT(stk - 8, cell(e1));
+    STORE_AT(e1, LOAD_AT(e2));
+    stk -= 4;
+    alt = cell(e2);
+    pri = LOAD_AT(ft);
+    STORE_AT(e2, pri);
+    F_NEXT(36);
 }
 fop_INDEX_S_S_LOAD_POP_STOR : { // LOAD_S_PRI o; LOAD_S_ALT p; LIDX; POP_ALT; STOR_I
     FUSED(op_LOAD_S_PRI, 5);
