@@ -416,7 +416,7 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
     const ucell codeCells = m->codeCells;
     // What fused instructions precomputed for code slot s is at the address of s plus this.
     const uintptr_t toAux = uintptr_t(m->aux.get()) - uintptr_t(codeBase);
-    uint8_t* __restrict const data = m->data;
+    uint8_t* const data = m->data;
     const uint64_t stp = m->stp, stp4 = stp - 4; // stp is at least 256
     uint64_t hea = m->hea, stk = m->stk;
     uint64_t pushFloor = hea + kStackMargin + 4; // a push needs STK >= pushFloor
@@ -433,8 +433,7 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
 #define IN_STACK4(a) (uint64_t(a) >= stk && uint64_t(a) <= stp4)
 #define VALID(a, n) (IN_HEAP(a, n) || IN_STACK(a, n))
 #define VALID_S(a, n) (IN_STACK4(a) || IN_HEAP(a, n))
-// The script's memory never overlaps the translated code, so a store to it leaves the
-// operands the handler already read valid (restrict).
+// Unchecked cell access; the handlers check first.
 #define LOAD_AT(a)                                                                                           \
     ({                                                                                                       \
         cell lv_;                                                                                            \
