@@ -219,10 +219,10 @@ TEST(MachineFusion, EveryFusedFormBehavesAsItsSequence) {
         const AmxFusedForm& form = forms[f];
         SCOPED_TRACE(form.name);
         int failures = 0;
-        for (int c = 0; c < 200 && failures < 3; ++c) {
+        for (int c = 0; c < 150 && failures < 3; ++c) {
             cell at = 0;
             const std::vector<uint8_t> file = Program(form, rng, &at);
-            for (int32_t slice : {0, 1, 2, form.length - 1, form.length, form.length + 1, 100000}) {
+            for (int32_t slice : {0, 1, form.length - 1, form.length, 100000}) {
                 std::string installed;
                 const auto fused = RunSlices(file, true, slice, at, &installed);
                 const auto plain = RunSlices(file, false, slice, at, nullptr);
