@@ -97,6 +97,10 @@ constexpr Part PA(Part::Rule data) {
     BW_JCC(BW_JCC_ENTRY, X, INC_J_S_S, P(OP_INC_S), PS(OP_LOAD_S_PRI, 0), P(OP_LOAD_S_ALT))                  \
     BW_JCC(BW_JCC_ENTRY, X, INC_DEC_J_S_S, P(OP_INC_S), P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0),                   \
            PS(OP_LOAD_S_ALT, 1))                                                                             \
+    BW_JCC(BW_JCC_ENTRY, X, INC_DEC_STACK_J_S_S, P(OP_INC_S), P(OP_DEC_S), P(OP_STACK),                      \
+           PS(OP_LOAD_S_PRI, 0), PS(OP_LOAD_S_ALT, 1))                                                       \
+    BW_JCC(BW_JCC_ENTRY, X, STACK_INC_DEC_J_S_S, P(OP_STACK), P(OP_INC_S), P(OP_DEC_S),                      \
+           PS(OP_LOAD_S_PRI, 1), PS(OP_LOAD_S_ALT, 2))                                                       \
     BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_C, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_CONST_ALT))                   \
     BW_JCC(BW_JCC_ENTRY, X, DEC_J_S_Z, P(OP_DEC_S), PS(OP_LOAD_S_PRI, 0), P(OP_ZERO_ALT))                    \
     BW_JCC(BW_JCC_ENTRY, X, ADD_J_S_S_C, P(OP_LOAD_S_PRI), P(OP_LOAD_S_ALT), P(OP_ADD),                      \
@@ -1100,19 +1104,60 @@ op_PUSH_R : {
     BW_JCC(BW_INC_J_S_S, _)
 // INC_DEC_J_S_S: INC_S o; DEC_S p; LOAD_S_PRI o; LOAD_S_ALT p; Jcc t (two indexes
 // moving towards each other: i++, j-- and i < j).
+// i++ and j-- on the frame cells a and b, PRI and ALT then loaded from them. Cells
+// closer than 4 bytes overlap: then both are read again after both steps.
+#define F_STEPS(a, b, o, p)                                                                                  \
+    do {                                                                                                     \
+        const cell i_ = cell(ucell(LOAD_AT(a)) + 1u);                                                        \
+        STORE_AT(a, i_);                                                                                     \
+        const cell j_ = cell(ucell(LOAD_AT(b)) - 1u);                                                        \
+        STORE_AT(b, j_);                                                                                     \
+        if (__builtin_expect(ucell(o) - ucell(p) + 3u > 6u, 1)) {                                            \
+            pri = i_;                                                                                        \
+            alt = j_;                                                                                        \
+        } else {                                                                                             \
+            pri = LOAD_AT(a);                                                                                \
+            alt = LOAD_AT(b);                                                                                \
+        }                                                                                                    \
+    } while (0)
 #define BW_INC_DEC_J_S_S(cc, cond, ...)                                                                      \
     fop_INC_DEC_J_S_S_##cc : {                                                                               \
         FUSED(op_INC_S, 5);                                                                                  \
         F_FRAME(OPERAND(1), a);                                                                              \
         F_FRAME(OPERAND(3), b);                                                                              \
-        STORE_AT(a, cell(ucell(LOAD_AT(a)) + 1u));                                                           \
-        STORE_AT(b, cell(ucell(LOAD_AT(b)) - 1u));                                                           \
-        pri = LOAD_AT(a); /* after both steps: the cells may overlap */                                      \
-        alt = LOAD_AT(b);                                                                                    \
+        F_STEPS(a, b, OPERAND(1), OPERAND(3));                                                               \
         ip = (cond) ? TARGET(9) : ip + 10;                                                                   \
         DISPATCH();                                                                                          \
     }
     BW_JCC(BW_INC_DEC_J_S_S, _)
+// The same with the STACK that closes a block before or after the steps: the cells
+// are checked against the higher of the two stack pointers (the stricter check).
+#define F_STEPS_TEST(cond, o, p, v, target, next)                                                            \
+    do {                                                                                                     \
+        const int64_t s_ = int64_t(stk) + (v);                                                               \
+        if (s_ > int64_t(stp) || s_ < int64_t(hea + kStackMargin)) goto bail;                                \
+        const uint64_t low_ = std::max(stk, uint64_t(s_));                                                   \
+        const ucell a_ = frm + ucell(o), b_ = frm + ucell(p);                                                \
+        if (a_ < low_ || a_ > stp4 || b_ < low_ || b_ > stp4) goto bail;                                     \
+        F_STEPS(a_, b_, o, p);                                                                               \
+        stk = uint64_t(s_);                                                                                  \
+        ip = (cond) ? (target) : ip + (next);                                                                \
+        DISPATCH();                                                                                          \
+    } while (0)
+#define BW_INC_DEC_STACK_J_S_S(cc, cond,                                                                     \
+                               ...) /* INC_S o; DEC_S p; STACK v; LOAD_S_PRI o; LOAD_S_ALT p; Jcc t */       \
+    fop_INC_DEC_STACK_J_S_S_##cc : {                                                                         \
+        FUSED(op_INC_S, 6);                                                                                  \
+        F_STEPS_TEST(cond, OPERAND(1), OPERAND(3), OPERAND(5), TARGET(11), 12);                              \
+    }
+    BW_JCC(BW_INC_DEC_STACK_J_S_S, _)
+#define BW_STACK_INC_DEC_J_S_S(cc, cond,                                                                     \
+                               ...) /* STACK v; INC_S o; DEC_S p; LOAD_S_PRI o; LOAD_S_ALT p; Jcc t */       \
+    fop_STACK_INC_DEC_J_S_S_##cc : {                                                                         \
+        FUSED(op_STACK, 6);                                                                                  \
+        F_STEPS_TEST(cond, OPERAND(3), OPERAND(5), OPERAND(1), TARGET(11), 12);                              \
+    }
+    BW_JCC(BW_STACK_INC_DEC_J_S_S, _)
     // DEC_J_S_C: DEC_S o; LOAD_S_PRI p; CONST_ALT v; Jcc t; DEC_J_S_Z with ZERO_ALT.
 #define BW_DEC_J_S_C(cc, cond, ...)                                                                          \
     fop_DEC_J_S_C_##cc : {                                                                                   \
