@@ -1,39 +1,87 @@
 #!/usr/bin/env bash
 # compare-lua.sh — runs the same programs in Small (compiled with sc, run with smallrun)
 # and in Lua 5.4, and prints each processor time and the ratio Lua time / Small time
-# (above 1 means the Small machine is faster). Usage: bench/compare-lua.sh [build folder],
-# default build/release (./run.sh builds it). Needs lua5.4 (scripts/install-deps.sh).
+# (above 1 means the Small machine is faster) next to the goal for the program: 2.0
+# for integer programs, 1.0 for float programs.
+#
+#   bench/compare-lua.sh [build folder] [runs]   median processor time of `runs` runs
+#                                                (default 5), Small and Lua alternating
+#   bench/compare-lua.sh --callgrind [build folder]
+#                                                instructions executed, counted once by
+#                                                valgrind's callgrind: the same comparison
+#                                                without the noise of a loaded machine
+#
+# The build folder defaults to build/release (./run.sh builds it; the targets sc and
+# smallrun are enough). Needs lua5.4, bc and valgrind (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=time
+if [ "${1:-}" = --callgrind ]; then
+  mode=callgrind
+  shift
+fi
 build=${1:-build/release}
-sc=$build/run/sc
-run=$build/run/smallrun
-if [ ! -x "$sc" ] || [ ! -x "$run" ]; then
-  echo "missing $sc or $run: build the targets sc and smallrun in $build first" >&2
+runs=${2:-5}
+if [ ! -x "$build/run/sc" ] || [ ! -x "$build/run/smallrun" ]; then
+  echo "missing $build/run/sc or $build/run/smallrun: build the targets sc and smallrun in $build first" >&2
   exit 1
 fi
+sc=$(cd "$build/run" && pwd)/sc
+run=$(cd "$build/run" && pwd)/smallrun
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Processor time (user + system) of "$@", best of three runs, so that other work on
-# the machine does not count; the output of the last run goes to $work/out.
+# Program and kind: integer programs must run at least twice as fast as in Lua, float
+# programs at least as fast.
+programs=(fib:int sieve:int loop:int divmod:int arrays:int sort:int strings:int floats:float mandel:float)
+
+# Processor time (user + system) of one run of "$@"; its output goes to $work/out.
 seconds() {
-  local best="" t
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%U %S" -o "$work/time" "$@" > "$work/out"
-    t=$(awk '{ print $1 + $2 }' "$work/time")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
+  /usr/bin/time -f "%U %S" -o "$work/time" "$@" > "$work/out"
+  awk '{ print $1 + $2 }' "$work/time"
 }
 
-printf "%-8s %10s %10s %8s  %s\n" program small lua ratio output
-for name in fib sieve loop floats; do
-  (cd "$work" && "$OLDPWD/$sc" "$OLDPWD/bench/scripts/$name.sma" > /dev/null)
-  small=$(seconds "$run" "$work/$name.amx")
-  smallOut=$(tr -d '\n' < "$work/out")
-  lua=$(seconds lua5.4 "bench/scripts/$name.lua")
-  luaOut=$(tr -d '\n' < "$work/out")
-  printf "%-8s %9.2fs %9.2fs %8.2f  %s / %s\n" "$name" "$small" "$lua" "$(echo "if ($small > 0) $lua / $small else 0" | bc -l)" \
+# Instructions executed by "$@" under callgrind; its output goes to $work/out.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > "$work/out" 2> "$work/valgrind"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/valgrind"
+}
+
+median() {
+  printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+if [ "$mode" = time ]; then
+  echo "median processor time of $runs runs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-8s %9s %9s %7s %5s  %s\n" program small lua ratio goal output
+else
+  echo "instructions executed (callgrind)"
+  printf "%-8s %14s %14s %7s %5s  %s\n" program small lua ratio goal output
+fi
+for entry in "${programs[@]}"; do
+  name=${entry%%:*}
+  goal=2.0
+  [ "${entry##*:}" = float ] && goal=1.0
+  (cd "$work" && "$sc" "$OLDPWD/bench/scripts/$name.sma" > /dev/null)
+  if [ "$mode" = time ]; then
+    smallTimes=() luaTimes=()
+    for ((i = 0; i < runs; i++)); do
+      smallTimes+=("$(seconds "$run" "$work/$name.amx")")
+      smallOut=$(tr -d '\n' < "$work/out")
+      luaTimes+=("$(seconds lua5.4 "bench/scripts/$name.lua")")
+      luaOut=$(tr -d '\n' < "$work/out")
+    done
+    small=$(median "${smallTimes[@]}")
+    lua=$(median "${luaTimes[@]}")
+    format="%-8s %8.2fs %8.2fs %7.2f %5s  %s / %s\n"
+  else
+    small=$(instructions "$run" "$work/$name.amx")
+    smallOut=$(tr -d '\n' < "$work/out")
+    lua=$(instructions lua5.4 "bench/scripts/$name.lua")
+    luaOut=$(tr -d '\n' < "$work/out")
+    format="%-8s %14d %14d %7.2f %5s  %s / %s\n"
+  fi
+  # shellcheck disable=SC2059
+  printf "$format" "$name" "$small" "$lua" "$(echo "if ($small > 0) $lua / $small else 0" | bc -l)" "$goal" \
     "$smallOut" "$luaOut"
 done

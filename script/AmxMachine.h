@@ -1,7 +1,9 @@
 // AmxMachine.h — the abstract machine that runs compiled scripts (script/AMX.md):
-// verifies a compiled file completely, translates its code for threaded dispatch,
-// runs it under the process-wide instruction budget, and offers natives the
-// address, string and error operations. Needs script/AmxFormat.h only.
+// verifies a compiled file completely, translates its code for threaded dispatch
+// (fusing frequent sequences into fast paths), runs it under the process-wide
+// instruction budget, and offers natives the address, string and error operations.
+// Needs script/AmxFormat.h; the loop (AmxMachineLoop.cpp) also runs the standard
+// float natives of script/AmxNatives.h inline.
 #pragma once
 
 #include "script/AmxFormat.h"
@@ -19,6 +21,38 @@ using AmxNative = amx::cell (*)(AmxMachine* amx, const amx::cell* params);
 struct AmxNativeInfo {
     const char* name;
     AmxNative func;
+};
+
+// One part of a fused instruction (script/AMX.md, fast paths): an opcode and what its
+// operand must be for the sequence to fuse.
+struct AmxFusedPart {
+    enum Rule : uint8_t {
+        Any,      // any operand
+        Operand,  // the operand equals `value`
+        Divisor,  // a constant divisor of at least 2
+        SameCell, // the same operand as part `value` (for frame offsets: the same cell)
+        Native,   // SYSREQ of a native bound to the float table's function `native`
+        ToProc,   // a jump or call whose target is a PROC
+        ToReturn, // a jump whose target is a RETN
+        // A call of a float comparison operator: PROC; PUSH_S 16; PUSH_S 12; PUSH_C 8;
+        // SYSREQ floatcmp; STACK 12; ZERO_ALT; `value` (a comparison opcode); RETN.
+        ToCompare,
+        // The base of an array whose every cell (DataCells) or byte (DataBytes) up
+        // to the preceding BOUNDS limit lies in the data section.
+        DataCells,
+        DataBytes,
+    };
+    amx::cell op = -1;
+    Rule rule = Any;
+    amx::cell value = 0;
+    const char* native = nullptr;
+};
+
+struct AmxFusedForm {
+    static constexpr int kMaxParts = 24;
+    const char* name;
+    int length;
+    const AmxFusedPart* parts;
 };
 
 // Process-wide instruction budget: decremented once per executed instruction; when
@@ -60,9 +94,14 @@ struct AmxMachine {
     // compiled file for this machine.
     static size_t MemoryNeeded(const void* file, size_t size);
 
-    // Whether Init fuses frequent instruction sequences (benchmarks turn it off to
-    // measure what fusion gains).
+    // Whether Init and Register fuse frequent instruction sequences (benchmarks and
+    // tests turn it off to measure and check what fusion does).
     static inline bool fusion = true;
+    // The machine's fused instructions, for tests and listings.
+    static const AmxFusedForm* FusedForms(int* count);
+    // Name of what the machine runs at code address `address`: an opcode or a fused
+    // form; null when no instruction starts there.
+    const char* InstructionAt(amx::cell address) const;
 
     // Registers, saved whenever the machine returns or calls a native.
     amx::cell pri = 0, alt = 0, frm = 0, cip = 0;
@@ -84,17 +123,24 @@ struct AmxMachine {
     std::unique_ptr<intptr_t[]> code;
     std::unique_ptr<uint8_t[]> starts;
     std::unique_ptr<AmxNative[]> natives;
+    // Per code slot, beside `code`, what fused instructions precompute: at the operand
+    // slot of a constant divisor its reciprocal.
+    std::unique_ptr<uint64_t[]> aux;
+    // Per native: which standard float native it is bound to (0: none).
+    std::unique_ptr<uint8_t[]> intrinsics;
 
     const char* NativeName(uint32_t i) const;
     const char* PublicName(uint32_t i) const;
     amx::cell PublicAddress(uint32_t i) const;
 
   private:
-    uint32_t publicsOffset = 0, nativesOffset = 0, namesOffset = 0, namesSize = 0;
-    int Run(amx::cell* retval);
-    // Returns the handler table of the interpreter loop (labels of its instructions).
+    uint32_t publicsOffset = 0, nativesOffset = 0, namesOffset = 0, namesSize = 0, codeOffset = 0;
+    // Returns the handler table of the interpreter loop (labels of its instructions,
+    // then of the fused forms).
     static const void* const* Handlers();
     static int Interpret(AmxMachine* m, amx::cell* retval, const void* const** handlers);
     int Translate(const uint8_t* code, uint32_t cells);
-    void Fuse(const uint8_t* code);
+    // Installs the plain or fused handler at every instruction start (again after
+    // natives are bound, when float natives can run inline).
+    void Fuse();
 };

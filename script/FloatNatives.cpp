@@ -1,11 +1,12 @@
 // FloatNatives.cpp — the float native table: floats travel as the bit pattern of an
 // IEEE single in a cell; every result is computed in double and rounded to float,
-// except the integers of floatround and floatcmp. Needs AmxMachine.
+// except the integers of floatround and floatcmp. Needs AmxMachine and AmxFloat.h
+// (the arithmetic the machine also runs inline).
+#include "script/AmxFloat.h"
 #include "script/AmxNatives.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 using amx::cell;
 
@@ -18,16 +19,11 @@ bool HasArgs(AmxMachine* amx, const cell* params, int count) {
 }
 
 double F(cell c) {
-    float f;
-    std::memcpy(&f, &c, sizeof f);
-    return double(f);
+    return amx::FloatOf(c);
 }
 
 cell C(double d) {
-    const float f = float(d);
-    cell c;
-    std::memcpy(&c, &f, sizeof c);
-    return c;
+    return amx::CellOf(d);
 }
 
 // Out-of-range and not-a-number values saturate instead of converting undefinedly.
@@ -53,7 +49,7 @@ cell ToCell(double d) {
 
 cell n_float(AmxMachine* amx, const cell* params) {
     if (!HasArgs(amx, params, 1)) return 0;
-    return C(double(params[1]));
+    return amx::FloatFromInt(params[1]);
 }
 
 cell n_floatstr(AmxMachine* amx, const cell* params) {
@@ -67,10 +63,17 @@ cell n_floatstr(AmxMachine* amx, const cell* params) {
     return C(std::strtod(text, nullptr));
 }
 
-BW_BINARY(n_floatmul, a* b)
-BW_BINARY(n_floatdiv, a / b)
-BW_BINARY(n_floatadd, a + b)
-BW_BINARY(n_floatsub, a - b)
+#define BW_INLINE_BINARY(name, op)                                                                           \
+    cell name(AmxMachine* amx, const cell* params) {                                                         \
+        if (!HasArgs(amx, params, 2)) return 0;                                                              \
+        return op(params[1], params[2]);                                                                     \
+    }
+BW_INLINE_BINARY(n_floatmul, amx::FloatMul)
+BW_INLINE_BINARY(n_floatdiv, amx::FloatDiv)
+BW_INLINE_BINARY(n_floatadd, amx::FloatAdd)
+BW_INLINE_BINARY(n_floatsub, amx::FloatSub)
+BW_INLINE_BINARY(n_floatcmp, amx::FloatCmp)
+#undef BW_INLINE_BINARY
 BW_UNARY(n_floatfract, v - std::floor(v))
 
 cell n_floatround(AmxMachine* amx, const cell* params) {
@@ -86,13 +89,6 @@ cell n_floatround(AmxMachine* amx, const cell* params) {
     }
 }
 
-cell n_floatcmp(AmxMachine* amx, const cell* params) {
-    if (!HasArgs(amx, params, 2)) return 0;
-    const double a = F(params[1]), b = F(params[2]);
-    if (a == b || std::isnan(a) || std::isnan(b)) return 0;
-    return a > b ? 1 : -1;
-}
-
 BW_UNARY(n_abs, std::fabs(v))
 BW_UNARY(n_acos, std::acos(v))
 BW_UNARY(n_asin, std::asin(v))
@@ -104,7 +100,10 @@ BW_BINARY(n_mod, std::fmod(a, b))
 BW_UNARY(n_frac, v - std::trunc(v))
 BW_BINARY(n_pow, std::pow(a, b))
 BW_UNARY(n_sin, std::sin(v))
-BW_UNARY(n_sqrt, std::sqrt(v))
+cell n_sqrt(AmxMachine* amx, const cell* params) {
+    if (!HasArgs(amx, params, 1)) return 0;
+    return amx::FloatSqrt(params[1]);
+}
 BW_UNARY(n_tan, std::tan(v))
 
 #undef BW_UNARY

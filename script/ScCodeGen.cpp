@@ -123,12 +123,18 @@ void ScCodeGen::Op(Opcode op, cell operand) {
         code[lastOp + 1] = cell(uint32_t(code[lastOp + 1]) + uint32_t(operand));
         return;
     }
+    // Loading the variable just stored from PRI: PRI holds it already.
+    if ((op == OP_LOAD_S_PRI || op == OP_LOAD_PRI) && lastOp != SIZE_MAX && lastOp >= barrier &&
+        lastOp + 2 == code.size() && code[lastOp] == (op == OP_LOAD_S_PRI ? OP_STOR_S_PRI : OP_STOR_PRI) &&
+        code[lastOp + 1] == operand)
+        return;
     Op(op);
     code.push_back(operand);
 }
 
 int ScCodeGen::NewLabel() {
     labels.push_back(-1);
+    labelJumpedTo.push_back(false);
     return int(labels.size()) - 1;
 }
 
@@ -137,7 +143,13 @@ void ScCodeGen::Bind(int label) {
     barrier = code.size();
 }
 
+void ScCodeGen::BindAfterJumps(int label) {
+    labels[label] = int64_t(code.size());
+    if (labelJumpedTo[label]) barrier = code.size();
+}
+
 void ScCodeGen::LabelRef(int label) {
+    labelJumpedTo[label] = true;
     labelFixups.push_back({code.size(), label});
     code.push_back(0);
 }
@@ -702,6 +714,11 @@ void ScCodeGen::GenDiscard(Expr* e) {
         GenCall(e);
         return;
     }
+    if (e->kind == ExprKind::Comma && e->b->kind == ExprKind::IncDec) { // a for step such as i++, j--
+        GenDiscard(e->a.get());
+        GenIncDec(e->b.get(), false);
+        return;
+    }
     if (e->kind != ExprKind::Assign && e->kind != ExprKind::Call && e->kind != ExprKind::Comma &&
         e->kind != ExprKind::Cond && (e->isConst || e->kind == ExprKind::Ident))
         diag.ErrorAt(e->file, e->line, 215);
@@ -746,6 +763,15 @@ void ScCodeGen::Gen(Expr* e) {
         }
         return;
     case ExprKind::Binary:
+        if (LeftLoadsLast(e->a.get(), e->b.get())) { // PRI = right, ALT = left
+            Gen(e->b.get());
+            LoadAlt(e->a.get());
+            if (e->func)
+                UserOp(e->func, e->swapped);
+            else
+                BinaryOp(e->op);
+            return;
+        }
         Gen(e->a.get());
         GenBinaryRest(e->op, e->b.get(), e->func, e->swapped);
         return;
@@ -941,6 +967,66 @@ bool ScCodeGen::LoadAlt(Expr* e) {
     return true;
 }
 
+bool ScCodeGen::HasCall(const Expr* e) {
+    if (!e) return false;
+    if (e->kind == ExprKind::Call) return true;
+    if (HasCall(e->a.get()) || HasCall(e->b.get()) || HasCall(e->c.get())) return true;
+    for (const auto& x : e->items)
+        if (HasCall(x.get())) return true;
+    return false;
+}
+
+// Whether evaluating `e` may change the scalar variable `v`. A local is reachable from
+// elsewhere only through its address, which a call gets only when `v` appears among
+// its arguments; a global can be changed by any script function or operator.
+bool ScCodeGen::MayChange(const Expr* e, const Variable* v) {
+    if (!e) return false;
+    switch (e->kind) {
+    case ExprKind::Assign:
+    case ExprKind::IncDec:
+        return true;
+    case ExprKind::Call:
+        if (v->global) return true;
+        for (const auto& x : e->items) {
+            if (!x) continue;
+            const Expr* arg = x.get();
+            while (arg->kind == ExprKind::TagCast)
+                arg = arg->a.get();
+            if (arg->kind == ExprKind::Ident && arg->var == v) return true;
+            if (MayChange(arg, v)) return true;
+        }
+        return false;
+    case ExprKind::Unary:
+    case ExprKind::Binary:
+        if (v->global && e->func) return true;
+        break;
+    case ExprKind::Relation:
+        for (Function* f : e->chainFuncs)
+            if (v->global && f) return true;
+        break;
+    default:
+        break;
+    }
+    if (MayChange(e->a.get(), v) || MayChange(e->b.get(), v) || MayChange(e->c.get(), v)) return true;
+    for (const auto& x : e->items)
+        if (MayChange(x.get(), v)) return true;
+    return false;
+}
+
+// Whether `left op right` may compute `right` first and then load `left` straight into
+// ALT: the order is unobservable when `left` is a constant or a plain variable that
+// `right` cannot change, and it saves keeping `left` on the stack meanwhile.
+bool ScCodeGen::LeftLoadsLast(Expr* left, Expr* right) {
+    Analyze(left);
+    Analyze(right);
+    if (right->isConst || (right->kind == ExprKind::Ident && right->var && right->var->dims == 0))
+        return false;
+    if (left->isConst) return true;
+    if (left->kind != ExprKind::Ident || !left->var) return false;
+    const Variable* v = left->var;
+    return v->dims == 0 && v->kind == VarKind::Value && !MayChange(right, v);
+}
+
 void ScCodeGen::UserOp(Function* f, bool swapped) {
     // ALT holds the left operand, PRI the right one; arguments are pushed last first.
     if (swapped) {
@@ -993,6 +1079,15 @@ void ScCodeGen::GenBinaryRest(int op, Expr* right, Function* user, bool swapped)
 
 void ScCodeGen::GenRelation(Expr* e) {
     size_t n = e->items.size();
+    if (n == 2 && LeftLoadsLast(e->items[0].get(), e->items[1].get())) { // PRI = right, ALT = left
+        Gen(e->items[1].get());
+        LoadAlt(e->items[0].get());
+        if (e->chainFuncs[0])
+            UserOp(e->chainFuncs[0], false);
+        else
+            BinaryOp(e->ops[0]);
+        return;
+    }
     int lFalse = NewLabel(), lEnd = NewLabel();
     Gen(e->items[0].get());
     for (size_t i = 0; i + 1 < n; i++) {
@@ -1057,8 +1152,24 @@ void ScCodeGen::GenCond(Expr* e, bool jumpIf, int label) {
         right = e->b.get();
     }
     if (op) {
-        Gen(left);
-        if (LoadAlt(right)) { // condition "PRI op ALT"
+        bool inAlt = false; // the right operand went to ALT: condition "PRI op ALT"
+        if (LeftLoadsLast(left, right)) {
+            Gen(right);
+            LoadAlt(left);
+        } else {
+            Gen(left);
+            if (LoadAlt(right)) {
+                inAlt = true;
+            } else if (IsSimple(right)) {
+                Op(OP_MOVE_ALT);
+                Gen(right);
+            } else {
+                Op(OP_PUSH_PRI);
+                Gen(right);
+                Op(OP_POP_ALT);
+            }
+        }
+        if (inAlt) {
             Opcode j = OP_NOP;
             switch (op) {
             case '<':
@@ -1082,14 +1193,6 @@ void ScCodeGen::GenCond(Expr* e, bool jumpIf, int label) {
             }
             Jump(j, label);
             return;
-        }
-        if (IsSimple(right)) {
-            Op(OP_MOVE_ALT);
-            Gen(right);
-        } else {
-            Op(OP_PUSH_PRI);
-            Gen(right);
-            Op(OP_POP_ALT);
         }
         // Condition "ALT op PRI".
         Opcode j = OP_NOP;
@@ -1257,6 +1360,13 @@ void ScCodeGen::GenAssign(Expr* e) {
         Load(lv);
         GenBinaryRest(op, b, e->func, e->swapped);
         Op(OP_POP_ALT);
+    } else if (LeftLoadsLast(a, b)) { // PRI = right, ALT = the variable
+        Gen(b);
+        LoadAlt(a);
+        if (e->func)
+            UserOp(e->func, e->swapped);
+        else
+            BinaryOp(op);
     } else {
         Load(lv);
         GenBinaryRest(op, b, e->func, e->swapped);
@@ -1665,14 +1775,22 @@ void ScCodeGen::GenStmt(Stmt* s) {
         OpenScope();
         if (s->s2) GenStmt(s->s2.get());
         int top = NewLabel(), cont = NewLabel(), test = NewLabel(), end = NewLabel();
-        if (s->kind != StmtKind::Do) Jump(OP_JUMP, test);
+        // The test runs at the bottom of the loop. A while or for loop also tests once
+        // before its first turn, with a copy of the test (so that the bottom one, which
+        // runs on every turn, follows the step directly); a test that calls functions
+        // is not copied but jumped to instead, so that its messages appear once.
+        bool jumpToTest = s->kind != StmtKind::Do && s->a && HasCall(s->a.get());
+        if (jumpToTest)
+            Jump(OP_JUMP, test);
+        else if (s->kind != StmtKind::Do && s->a)
+            GenCond(s->a.get(), false, end);
         Bind(top);
         loops.push_back({end, cont, stk});
         GenStmt(s->s1.get());
         loops.pop_back();
-        Bind(cont);
+        BindAfterJumps(cont); // only `continue` jumps there
         if (s->b) GenDiscard(s->b.get());
-        Bind(test);
+        if (jumpToTest) Bind(test);
         if (s->a)
             GenCond(s->a.get(), true, top);
         else
@@ -1697,9 +1815,21 @@ void ScCodeGen::GenStmt(Stmt* s) {
     }
     case StmtKind::Return:
         if (s->a) {
-            Gen(s->a.get());
-            if (s->a->dims > 0) diag.ErrorAt(s->file, s->line, 79);
-            if (current) CheckTag(current->tag, s->a->rtag, s->file, s->line);
+            Expr* e = s->a.get();
+            Analyze(e);
+            if (e->kind == ExprKind::Cond && !e->isConst && e->dims == 0) {
+                // return c ? x : y — each branch returns, rather than jumping to one RETN.
+                int lElse = NewLabel();
+                GenCond(e->a.get(), false, lElse);
+                Gen(e->b.get());
+                Op(OP_RETN);
+                Bind(lElse);
+                Gen(e->c.get());
+            } else {
+                Gen(e);
+            }
+            if (e->dims > 0) diag.ErrorAt(s->file, s->line, 79);
+            if (current) CheckTag(current->tag, e->rtag, s->file, s->line);
         } else {
             Op(OP_ZERO_PRI);
         }

@@ -61,6 +61,8 @@ class ScCodeGen {
     void Op(amx::Opcode op, cell operand);
     int NewLabel();
     void Bind(int label);
+    // Binds a label that every jump to it precedes: with none, no barrier.
+    void BindAfterJumps(int label);
     void LabelRef(int label);
     void Jump(amx::Opcode op, int label) {
         Op(op);
@@ -84,6 +86,7 @@ class ScCodeGen {
     void BinaryOp(int op);
     void BinaryOpReversed(int op);
     bool LoadAlt(Expr* e);
+    bool LeftLoadsLast(Expr* left, Expr* right);
     void UserOp(Function* f, bool swapped);
     void GenCond(Expr* e, bool jumpIf, int label);
     void GenCall(Expr* e);
@@ -97,6 +100,8 @@ class ScCodeGen {
     void GenRelation(Expr* e);
     cell StringAddress(Expr* e);
     static std::vector<cell> StringCells(const Expr* e);
+    static bool HasCall(const Expr* e);
+    static bool MayChange(const Expr* e, const Variable* v);
 
     // Statements.
     void GenFunction(Function* f);
@@ -111,6 +116,7 @@ class ScCodeGen {
     ScLexer& lexer;
 
     std::vector<int64_t> labels;
+    std::vector<bool> labelJumpedTo;
     std::vector<std::pair<size_t, int>> labelFixups;
     std::vector<std::pair<size_t, Function*>> callFixups;
     std::deque<Function*> queue;

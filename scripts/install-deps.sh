@@ -20,7 +20,7 @@ packages=(
   # sound and music
   libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont sox
   # script benchmarks
-  lua5.4
+  lua5.4 bc time valgrind
 )
 
 missing=()

@@ -4,6 +4,6 @@ fib(n)
 
 main()
 {
-    printint(fib(32))
+    printint(fib(35))
     print("^n")
 }

@@ -106,7 +106,8 @@ class AmxAssembler {
             for (int k = 0; k < 4; ++k)
                 out.push_back(uint8_t(v >> (8 * k)));
         };
-        out.insert(out.end(), amx::kMagic, amx::kMagic + 4);
+        for (uint8_t b : amx::kMagic)
+            out.push_back(b);
         out.push_back(uint8_t(amx::kVersion));
         out.push_back(0);
         out.push_back(0);

@@ -120,6 +120,12 @@ TEST(CompilerMessages, SummaryCountsErrorsAndWarningsOrGivesSizes) {
     EXPECT_EQ(bad.result.warnings, 1);
     EXPECT_NE(bad.messages.find("2 Errors.\n"), std::string::npos) << bad.messages;
     EXPECT_NE(bad.messages.find("1 Warning.\n"), std::string::npos);
+    // A loop test is compiled twice (before the first turn and after each step), its
+    // messages given once.
+    Compiled loops = CompileText("#include <float>\nenum Colour { red }\nf(v) return v\nmain()\n{\n"
+                                 "    new Float:x = 1.0, Colour:c = red, i\n    while (f(x) < 3) i++\n"
+                                 "    for (; c < 3; i++) c++\n    printint(i)\n}\n");
+    EXPECT_EQ(loops.result.warnings, 2) << loops.messages;
     Compiled good = CompileText("main()\n    print(\"ok\")\n");
     EXPECT_EQ(good.result.errors, 0);
     EXPECT_NE(good.messages.find("Code size:"), std::string::npos) << good.messages;
