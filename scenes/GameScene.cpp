@@ -15,6 +15,8 @@ float GameScene::lastAltitude = 0.0f;
 
 namespace {
 
+constexpr int kKey1 = '1';
+
 const IslandScene::FleetPlacement kFleet = {
     {600, -2, 300},
     {{-300, 15, 300}, {-270, 55, 320}, {-280, 50, 310}},
@@ -83,8 +85,8 @@ void GameScene::Unload(GLApp* app) {
 }
 
 int GameScene::Update(GLApp* app) {
-    if (app->keys['1']) {
-        app->keys['1'] = false;
+    if (app->keys[kKey1]) {
+        app->keys[kKey1] = false;
         return 1;
     }
     MoveFleet(frameTime);

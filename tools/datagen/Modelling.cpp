@@ -101,7 +101,8 @@ Mesh Loft(const std::vector<Ring>& rings, const LoftOptions& options) {
 
     for (size_t run = 0; run + 1 < bounds.size(); ++run) {
         const int i0 = bounds[run], i1 = bounds[run + 1];
-        for (const auto& [j0, j1] : segments) {
+        for (const auto& segment : segments) {
+            const int j0 = segment.first, j1 = segment.second;
             const int group = mesh.NewGroup();
             const int cols = j1 - j0 + 1;
             const uint32_t base = uint32_t(mesh.vertices.size());
