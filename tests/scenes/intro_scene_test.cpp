@@ -1,8 +1,7 @@
 // intro_scene_test.cpp — the cinematic: each step of its sequence on the loaded
-// world with a recording sound device and a frame time set by hand; the whole
-// sequence played headless to free flight from a new camera and from one the
-// fly-through left; and unloading at every step. Needs bw_app, a headless OpenGL
-// context and the archive in BW_RUN_DIR.
+// world with a recording sound device and a frame time set by hand (the whole
+// sequence is in intro_sequence_test.cpp). Needs bw_app, a headless OpenGL context
+// and the archive in BW_RUN_DIR.
 #include "scenes/IntroScene.h"
 
 #include "SceneTestSupport.h"
@@ -314,86 +313,6 @@ TEST(IntroScene, HelpLinesFromTheTopLineDown) {
     EXPECT_STREQ(scene.GetHelpLine(5), "[MOUSE] Change Direction");
     EXPECT_STREQ(scene.GetHelpLine(13), "\"Brakewater!\"");
     EXPECT_EQ(scene.GetHelpLine(14), nullptr);
-}
-
-// The whole sequence with the silent output, as a player sees it.
-class IntroSequenceTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(app.context.Valid()) << app.context.Error();
-        if (!folder.entered) GTEST_SKIP() << "no archive in BW_RUN_DIR";
-    }
-    void TearDown() override { scene.Unload(&app); }
-    ~IntroSequenceTest() override { SetSoundDevice(nullptr); }
-
-    // Plays from Load until free flight or the time limit; returns the steps in the
-    // order they began with the simulated time of each.
-    std::vector<std::pair<int, float>> Play(float limit, float dt) {
-        std::vector<std::pair<int, float>> steps = {{scene.phase, 0.0f}};
-        float t = 0.0f;
-        while (t < limit && scene.phase != 7) {
-            Tick(dt);
-            t += dt;
-            scene.Update(&app);
-            app.Render();
-            if (scene.phase != steps.back().first) steps.push_back({scene.phase, t});
-        }
-        return steps;
-    }
-    static std::string Describe(const std::vector<std::pair<int, float>>& steps) {
-        std::string text;
-        for (const auto& [step, at] : steps)
-            text += std::to_string(step) + "@" + std::to_string(int(at)) + "s ";
-        return text;
-    }
-
-    InRunFolder folder;
-    std::unique_ptr<OpenALSoundDevice> silence = [] {
-        auto device = std::make_unique<OpenALSoundDevice>(OpenALSoundDevice::Output::Manual);
-        SetSoundDevice(device.get());
-        return device;
-    }();
-    SceneTestApp app{kWidth, kHeight};
-    IntroScene scene;
-};
-
-// A camera left by the fly-through (turned, nose down, rolled) starts level like a new
-// one, and the sequence runs through to free flight. The test that unloads at every
-// step plays it again from the places where earlier runs stopped.
-TEST_F(IntroSequenceTest, ReachesFreeFlightFromACameraTheFlyThroughLeft) {
-    app.camera->TurnY(2.5f);
-    app.camera->RotateX(0.3f);
-    app.camera->RotateZ(1.2f);
-    ASSERT_TRUE(scene.Load(&app));
-    EXPECT_FLOAT_EQ(app.camera->GetZAxis().z, 1.0f);
-    EXPECT_FLOAT_EQ(app.camera->GetYAxis().y, 1.0f);
-    const auto steps = Play(300.0f, 0.1f); // five simulated minutes at most
-    std::vector<int> order;
-    for (const auto& step : steps)
-        order.push_back(step.first);
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})) << Describe(steps);
-    EXPECT_EQ(app.helpMode, 2) << "the scene's help lines in free flight";
-}
-
-TEST_F(IntroSequenceTest, UnloadAtEveryStepLeavesNothingAndLoadsAgain) {
-    const WorldCounts empty{0, 0, 0, 0, false, false};
-    for (int stopAt = 0; stopAt <= 7; ++stopAt) {
-        ASSERT_TRUE(scene.Load(&app)) << stopAt;
-        float t = 0.0f;
-        while (scene.phase < stopAt && t < 300.0f) { // coarse frames: this is about unloading
-            Tick(0.5f);
-            t += 0.5f;
-            scene.Update(&app);
-            app.Render();
-        }
-        ASSERT_EQ(scene.phase, stopAt);
-        scene.Unload(&app);
-        EXPECT_EQ(Count(*app.world), empty) << "left in step " << stopAt;
-        EXPECT_EQ(scene.music, nullptr);
-        EXPECT_EQ(scene.skybox, nullptr);
-        EXPECT_EQ(app.helpMode, 1);
-        scene.Unload(&app);
-    }
 }
 
 } // namespace
