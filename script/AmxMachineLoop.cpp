@@ -1,10 +1,12 @@
-// AmxMachineLoop.cpp — the interpreter loop of the abstract machine and its fused
-// instructions (script/AMX.md, fast paths). The loop uses threaded dispatch (computed
-// goto): the loader turns every opcode cell into the address of its handler and every
-// jump target into a pointer to its slot, so one instruction costs one indirect jump.
-// A fused instruction runs a frequent sequence of instructions in one handler, with
-// the exact effect, errors and instruction count of the sequence.
-// Needs script/AmxFormat.h, script/AmxFloat.h (the float natives run inline),
+// AmxMachineLoop.cpp — the interpreter loop of the abstract machine (script/AMX.md). The
+// loop uses threaded dispatch (computed goto): the loader (AmxFuse.cpp) turns every opcode
+// cell into the address of its handler and every jump target into a pointer to its slot,
+// so one instruction costs one indirect jump. A fused instruction runs a frequent
+// sequence of instructions in one handler, with the exact effect, errors and instruction
+// count of the sequence. The handlers live in the AmxLoop*.inc files, one per family,
+// included into the body of Interpret: the loop stays one function, so that the compiler
+// keeps the machine's registers in processor registers across all handlers.
+// Needs script/AmxFusedForms.h, script/AmxFloat.h (the float natives run inline),
 // script/AmxNatives.h and a compiler with labels as values and local labels (GCC,
 // Clang).
 #include "script/AmxFloat.h"
@@ -202,8 +204,12 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
 
     DISPATCH();
 
+// The handlers, one file per family, in the order of the opcodes (each file ends where
+// the next begins; the includes are kept apart so that no tool sorts them).
 #include "script/AmxLoopMemory.inc"
+
 #include "script/AmxLoopCalls.inc"
+
 #include "script/AmxLoopArith.inc"
 
 // Fused instructions. Each runs only when the budget covers all of its parts and
@@ -256,9 +262,13 @@ int AmxMachine::Interpret(AmxMachine* m, cell* retval, const void* const** handl
         pri = cell(q_);                                                                                      \
     } while (0)
 #include "script/AmxLoopFusedTests.inc"
+
 #include "script/AmxLoopFusedArith.inc"
+
 #include "script/AmxLoopFusedArrays.inc"
+
 #include "script/AmxLoopFusedCalls.inc"
+
 #include "script/AmxLoopFusedFloat.inc"
 
 err_mem:
