@@ -105,7 +105,7 @@ int ScCodeGen::BoolTag() {
 // ---- emission ----
 
 void ScCodeGen::Op(Opcode op) {
-    if (code.size() * 4 > kMaxCode) diag.Error(106);
+    if (code.size() * 4 > kMaxCode) diag.Error(Msg::CodeTooLarge);
     // IDXADDR followed by LOAD_I loads the element directly.
     if (op == OP_LOAD_I && lastOp != SIZE_MAX && lastOp >= barrier && lastOp == code.size() - 1 &&
         code[lastOp] == OP_IDXADDR) {
@@ -194,7 +194,7 @@ void ScCodeGen::CallFunction(Function* f, int args) {
 // ---- analysis ----
 
 void ScCodeGen::CheckTag(int formal, int actual, int file, int line) {
-    if (!symbols.TagOk(formal, actual)) diag.ErrorAt(file, line, 213);
+    if (!symbols.TagOk(formal, actual)) diag.ErrorAt(file, line, Msg::TagMismatch);
 }
 
 bool ScCodeGen::TagOkList(const Param& p, int tag) {
@@ -208,7 +208,7 @@ bool ScCodeGen::ConstEval(Expr* e, cell& value, int& tag) {
     if (!current) curFile = e->file; // while parsing: static symbols of the file being read
     Analyze(e);
     if (!e->isConst) {
-        diag.ErrorAt(e->file, e->line, 8);
+        diag.ErrorAt(e->file, e->line, Msg::NotConstant);
         value = 0;
         tag = 0;
         return false;
@@ -242,7 +242,7 @@ void ScCodeGen::Analyze(Expr* e) {
     e->analyzed = true;
     auto arrayOperand = [&](Expr* x) {
         if (x->dims > 0) {
-            diag.ErrorAt(x->file, x->line, 33, x->var ? x->var->name : std::string("-"));
+            diag.ErrorAt(x->file, x->line, Msg::MustBeIndexed, x->var ? x->var->name : std::string("-"));
             x->dims = 0;
         }
     };
@@ -274,10 +274,10 @@ void ScCodeGen::Analyze(Expr* e) {
             e->value = found.constant->value;
             e->rtag = found.constant->tag;
         } else if (found.function) {
-            diag.ErrorAt(e->file, e->line, 76);
+            diag.ErrorAt(e->file, e->line, Msg::SyntaxError);
             e->isConst = true;
         } else {
-            diag.ErrorAt(e->file, e->line, 17, e->name);
+            diag.ErrorAt(e->file, e->line, Msg::UndefinedSymbol, e->name);
             e->isConst = true;
             e->failed = true;
         }
@@ -325,11 +325,11 @@ void ScCodeGen::Analyze(Expr* e) {
             break;
         }
         if (ta != tb && !(ta == 0 && !symbols.IsStrong(tb)) && !(tb == 0 && !symbols.IsStrong(ta)))
-            diag.ErrorAt(e->file, e->line, 213);
+            diag.ErrorAt(e->file, e->line, Msg::TagMismatch);
         e->rtag = (e->op == tEQ || e->op == tNE) ? BoolTag() : (ta ? ta : tb);
         if (e->a->isConst && e->b->isConst) {
             if ((e->op == '/' || e->op == '%') && e->b->value == 0) {
-                diag.ErrorAt(e->file, e->line, 92);
+                diag.ErrorAt(e->file, e->line, Msg::DivisionByZero);
                 e->isConst = true;
                 e->value = 0;
                 break;
@@ -355,7 +355,7 @@ void ScCodeGen::Analyze(Expr* e) {
             if (f)
                 anyUser = true;
             else if (ta != tb && !(ta == 0 && !symbols.IsStrong(tb)) && !(tb == 0 && !symbols.IsStrong(ta)))
-                diag.ErrorAt(e->file, e->line, 213);
+                diag.ErrorAt(e->file, e->line, Msg::TagMismatch);
         }
         e->rtag = BoolTag();
         if (e->ops.size() == 1 && e->chainFuncs[0]) e->rtag = e->chainFuncs[0]->tag;
@@ -385,18 +385,18 @@ void ScCodeGen::Analyze(Expr* e) {
         bool lvalue = (a->kind == ExprKind::Ident && a->var) || a->kind == ExprKind::Index ||
                       a->kind == ExprKind::CharIndex;
         if (!lvalue || (a->var && a->var->isConst) || a->constArray) {
-            if (!a->failed) diag.ErrorAt(e->file, e->line, 22);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, Msg::NotLvalue);
             break;
         }
         e->rtag = a->rtag;
         if (a->dims > 0) {
             if (e->op != '=')
-                diag.ErrorAt(e->file, e->line, 23);
+                diag.ErrorAt(e->file, e->line, Msg::ArrayAssignNotSimple);
             else if (e->b->dims != a->dims)
-                diag.ErrorAt(e->file, e->line, 48);
+                diag.ErrorAt(e->file, e->line, Msg::ArrayDimensionsDiffer);
             else if (a->dims > 1 || e->b->dimSize[0] == 0 ||
                      (a->dimSize[0] != 0 && a->dimSize[0] < e->b->dimSize[0]))
-                diag.ErrorAt(e->file, e->line, 47);
+                diag.ErrorAt(e->file, e->line, Msg::ArraySizesDiffer);
             break;
         }
         arrayOperand(e->b.get());
@@ -410,7 +410,7 @@ void ScCodeGen::Analyze(Expr* e) {
             else
                 CheckTag(a->rtag, e->func->tag, e->file, e->line);
             if (!e->func && (op == '/' || op == '%') && e->b->isConst && e->b->value == 0)
-                diag.ErrorAt(e->file, e->line, 92);
+                diag.ErrorAt(e->file, e->line, Msg::DivisionByZero);
         }
         break;
     }
@@ -420,7 +420,7 @@ void ScCodeGen::Analyze(Expr* e) {
         bool lvalue = (a->kind == ExprKind::Ident && a->var) || a->kind == ExprKind::Index ||
                       a->kind == ExprKind::CharIndex;
         if (!lvalue || a->dims > 0 || (a->var && a->var->isConst) || a->constArray) {
-            if (!a->failed) diag.ErrorAt(e->file, e->line, 22);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, Msg::NotLvalue);
             break;
         }
         e->rtag = a->rtag;
@@ -435,7 +435,7 @@ void ScCodeGen::Analyze(Expr* e) {
         arrayOperand(e->a.get());
         e->rtag = e->b->rtag;
         if (e->b->dims != e->c->dims) {
-            diag.ErrorAt(e->file, e->line, 48);
+            diag.ErrorAt(e->file, e->line, Msg::ArrayDimensionsDiffer);
         } else if (e->b->dims > 0) {
             e->dims = e->b->dims;
             e->dimSize[0] = std::max(e->b->dimSize[0], e->c->dimSize[0]);
@@ -464,9 +464,9 @@ void ScCodeGen::Analyze(Expr* e) {
             if (arg) Analyze(arg.get());
         if (!found.function) {
             if (found.variable || found.constant)
-                diag.ErrorAt(e->file, e->line, 12);
+                diag.ErrorAt(e->file, e->line, Msg::InvalidCallAddress);
             else
-                diag.ErrorAt(e->file, e->line, 17, e->name);
+                diag.ErrorAt(e->file, e->line, Msg::UndefinedSymbol, e->name);
             e->isConst = true;
             break;
         }
@@ -480,7 +480,7 @@ void ScCodeGen::Analyze(Expr* e) {
         Analyze(e->b.get());
         arrayOperand(e->b.get());
         if (a->dims < 1) {
-            if (!a->failed) diag.ErrorAt(e->file, e->line, 28);
+            if (!a->failed) diag.ErrorAt(e->file, e->line, Msg::InvalidSubscript);
             e->isConst = true;
             e->failed = true;
             break;
@@ -490,9 +490,10 @@ void ScCodeGen::Analyze(Expr* e) {
         e->dims = a->dims - 1;
         e->dimSize[0] = a->dimSize[1];
         e->constArray = a->constArray;
-        if (a->idxTag && e->b->rtag != a->idxTag && e->b->rtag != 0) diag.ErrorAt(e->file, e->line, 213);
+        if (a->idxTag && e->b->rtag != a->idxTag && e->b->rtag != 0)
+            diag.ErrorAt(e->file, e->line, Msg::TagMismatch);
         if (e->b->isConst && a->dimSize[0] > 0 && (e->b->value < 0 || e->b->value >= a->dimSize[0]))
-            diag.ErrorAt(e->file, e->line, 32, a->var ? a->var->name : std::string("-"));
+            diag.ErrorAt(e->file, e->line, Msg::IndexOutOfBounds, a->var ? a->var->name : std::string("-"));
         break;
     }
     case ExprKind::CharIndex: {
@@ -501,7 +502,7 @@ void ScCodeGen::Analyze(Expr* e) {
         Analyze(e->b.get());
         arrayOperand(e->b.get());
         if (a->dims != 1) {
-            diag.ErrorAt(e->file, e->line, a->dims > 1 ? 51 : 28);
+            diag.ErrorAt(e->file, e->line, a->dims > 1 ? Msg::UseMajorSubscript : Msg::InvalidSubscript);
             e->isConst = true;
             break;
         }
@@ -509,7 +510,7 @@ void ScCodeGen::Analyze(Expr* e) {
         e->constArray = a->constArray;
         if (e->b->isConst && a->dimSize[0] > 0 &&
             (e->b->value < 0 || int64_t(e->b->value) >= int64_t(a->dimSize[0]) * 4))
-            diag.ErrorAt(e->file, e->line, 32, a->var ? a->var->name : std::string("-"));
+            diag.ErrorAt(e->file, e->line, Msg::IndexOutOfBounds, a->var ? a->var->name : std::string("-"));
         break;
     }
     case ExprKind::Sizeof: {
@@ -519,19 +520,19 @@ void ScCodeGen::Analyze(Expr* e) {
             Variable* v = found.variable;
             v->used = true;
             if (e->level >= v->dims && !(v->dims == 0 && e->level == 0))
-                diag.ErrorAt(e->file, e->line, 28);
+                diag.ErrorAt(e->file, e->line, Msg::InvalidSubscript);
             else if (v->dims == 0)
                 e->value = 1;
             else {
                 e->value = v->size[e->level];
-                if (e->value == 0) diag.ErrorAt(e->file, e->line, 224, e->name);
+                if (e->value == 0) diag.ErrorAt(e->file, e->line, Msg::IndeterminateSize, e->name);
             }
         } else if (found.function) {
-            diag.ErrorAt(e->file, e->line, 72);
+            diag.ErrorAt(e->file, e->line, Msg::SizeofFunction);
         } else if (found.constant) {
-            diag.ErrorAt(e->file, e->line, 39);
+            diag.ErrorAt(e->file, e->line, Msg::ConstantHasNoSize);
         } else {
-            diag.ErrorAt(e->file, e->line, 17, e->name);
+            diag.ErrorAt(e->file, e->line, Msg::UndefinedSymbol, e->name);
         }
         break;
     }
@@ -549,7 +550,7 @@ void ScCodeGen::Analyze(Expr* e) {
         else if (found.function)
             e->value = found.function->tag;
         else
-            diag.ErrorAt(e->file, e->line, 17, e->name);
+            diag.ErrorAt(e->file, e->line, Msg::UndefinedSymbol, e->name);
         break;
     }
     case ExprKind::Defined: {
@@ -573,7 +574,7 @@ void ScCodeGen::Analyze(Expr* e) {
     }
     case ExprKind::CharSize: {
         Analyze(e->a.get());
-        if (!e->a->isConst) diag.ErrorAt(e->file, e->line, 8);
+        if (!e->a->isConst) diag.ErrorAt(e->file, e->line, Msg::NotConstant);
         e->isConst = true;
         e->value = cell((int64_t(e->a->value) + 3) / 4);
         break;
@@ -591,11 +592,11 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         int tag = 0;
         if (!ConstEval(d.sizeExpr[k].get(), size[k], tag)) return false;
         if (size[k] <= 0) {
-            diag.ErrorAt(d.file, d.line, 9);
+            diag.ErrorAt(d.file, d.line, Msg::InvalidArraySize);
             return false;
         }
         if (size[k] > kMaxArrayCells) {
-            diag.ErrorAt(d.file, d.line, 93);
+            diag.ErrorAt(d.file, d.line, Msg::ArrayTooLarge);
             return false;
         }
         if (d.sizeExpr[k]->kind == ExprKind::Ident) v.idxTag[k] = tag;
@@ -605,7 +606,7 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         if (!init.isList) {
             Expr* x = init.expr.get();
             if (!x || x->kind != ExprKind::String) {
-                diag.ErrorAt(init.file, init.line, 6);
+                diag.ErrorAt(init.file, init.line, Msg::MustAssignToArray);
                 return false;
             }
             out = StringCells(x);
@@ -613,7 +614,7 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         }
         for (auto& item : init.items) {
             if (item.isList || !item.expr) {
-                diag.ErrorAt(item.file, item.line, 52);
+                diag.ErrorAt(item.file, item.line, Msg::NotFullyInitialized);
                 return false;
             }
             cell value;
@@ -624,7 +625,7 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         }
         if (init.ellipsis) {
             if (declared == 0) {
-                diag.ErrorAt(init.file, init.line, 41);
+                diag.ErrorAt(init.file, init.line, Msg::InvalidEllipsis);
                 return false;
             }
             if (out.empty()) out.push_back(0);
@@ -639,11 +640,11 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         if (d.hasArrayInit && !rowValues(d.arrayInit, size[0], values)) return false;
         if (size[0] == 0) size[0] = cell(values.size());
         if (size[0] == 0) {
-            diag.ErrorAt(d.file, d.line, 9);
+            diag.ErrorAt(d.file, d.line, Msg::InvalidArraySize);
             return false;
         }
         if (cell(values.size()) > size[0]) {
-            diag.ErrorAt(d.file, d.line, 18);
+            diag.ErrorAt(d.file, d.line, Msg::InitExceedsSize);
             return false;
         }
         image = std::move(values);
@@ -652,7 +653,7 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
         std::vector<std::vector<cell>> rows;
         if (d.hasArrayInit) {
             if (!d.arrayInit.isList) {
-                diag.ErrorAt(d.file, d.line, 52);
+                diag.ErrorAt(d.file, d.line, Msg::NotFullyInitialized);
                 return false;
             }
             for (auto& item : d.arrayInit.items) {
@@ -665,20 +666,20 @@ bool ScCodeGen::ArrayImage(VarDecl& d, Variable& v, std::vector<cell>& image) {
             for (auto& r : rows)
                 size[1] = std::max(size[1], cell(r.size()));
         if (size[0] == 0 || size[1] == 0) {
-            diag.ErrorAt(d.file, d.line, 46, d.name);
+            diag.ErrorAt(d.file, d.line, Msg::UnknownArraySize, d.name);
             return false;
         }
         if (cell(rows.size()) > size[0]) {
-            diag.ErrorAt(d.file, d.line, 18);
+            diag.ErrorAt(d.file, d.line, Msg::InitExceedsSize);
             return false;
         }
         for (auto& r : rows)
             if (cell(r.size()) > size[1]) {
-                diag.ErrorAt(d.file, d.line, 18);
+                diag.ErrorAt(d.file, d.line, Msg::InitExceedsSize);
                 return false;
             }
         if (int64_t(size[0]) * (size[1] + 1) > kMaxArrayCells) {
-            diag.ErrorAt(d.file, d.line, 93);
+            diag.ErrorAt(d.file, d.line, Msg::ArrayTooLarge);
             return false;
         }
         image.assign(size_t(size[0]) * size_t(size[1] + 1), 0);
@@ -721,7 +722,7 @@ void ScCodeGen::GenDiscard(Expr* e) {
     }
     if (e->kind != ExprKind::Assign && e->kind != ExprKind::Call && e->kind != ExprKind::Comma &&
         e->kind != ExprKind::Cond && (e->isConst || e->kind == ExprKind::Ident))
-        diag.ErrorAt(e->file, e->line, 215);
+        diag.ErrorAt(e->file, e->line, Msg::NoEffect);
     Gen(e);
 }
 
@@ -809,7 +810,7 @@ void ScCodeGen::Gen(Expr* e) {
         return;
     case ExprKind::Call:
         if (e->func && e->func->defined && !e->func->isNative && !e->func->returnsValue)
-            diag.ErrorAt(e->file, e->line, 209, e->func->name);
+            diag.ErrorAt(e->file, e->line, Msg::ShouldReturnValue, e->func->name);
         GenCall(e);
         return;
     case ExprKind::Index:
@@ -1467,7 +1468,7 @@ void ScCodeGen::PushAddress(Expr* arg, int argNo) {
         Op(OP_PUSH_PRI);
         break;
     default:
-        diag.ErrorAt(arg->file, arg->line, 35, std::to_string(argNo));
+        diag.ErrorAt(arg->file, arg->line, Msg::ArgumentTypeMismatch, std::to_string(argNo));
         Op(OP_PUSH_C, 0);
     }
 }
@@ -1479,11 +1480,11 @@ void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
     switch (p.kind) {
     case Param::Value:
         if (arg->dims > 0) {
-            diag.ErrorAt(arg->file, arg->line, 35, std::to_string(argNo));
+            diag.ErrorAt(arg->file, arg->line, Msg::ArgumentTypeMismatch, std::to_string(argNo));
             Op(OP_PUSH_C, 0);
             return;
         }
-        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, 213);
+        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, Msg::TagMismatch);
         if (arg->isConst) {
             Op(OP_PUSH_C, arg->value);
         } else if (arg->kind == ExprKind::Ident && arg->var->kind == VarKind::Value) {
@@ -1498,28 +1499,28 @@ void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
         return;
     case Param::Ref:
         if (!scalarLvalue || (arg->var && arg->var->isConst) || arg->constArray) {
-            diag.ErrorAt(arg->file, arg->line, 35, std::to_string(argNo));
+            diag.ErrorAt(arg->file, arg->line, Msg::ArgumentTypeMismatch, std::to_string(argNo));
             Op(OP_PUSH_C, 0);
             return;
         }
-        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, 213);
+        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, Msg::TagMismatch);
         PushAddress(arg, argNo);
         return;
     case Param::Array:
         if (arg->dims == 0) {
-            diag.ErrorAt(arg->file, arg->line, 35, std::to_string(argNo));
+            diag.ErrorAt(arg->file, arg->line, Msg::ArgumentTypeMismatch, std::to_string(argNo));
             Op(OP_PUSH_C, 0);
             return;
         }
         if (arg->dims != p.dims)
-            diag.ErrorAt(arg->file, arg->line, 48);
+            diag.ErrorAt(arg->file, arg->line, Msg::ArrayDimensionsDiffer);
         else if (p.size[0] && arg->dimSize[0] && p.size[0] != arg->dimSize[0])
-            diag.ErrorAt(arg->file, arg->line, 47);
-        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, 213);
+            diag.ErrorAt(arg->file, arg->line, Msg::ArraySizesDiffer);
+        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, Msg::TagMismatch);
         PushAddress(arg, argNo);
         return;
     case Param::Varargs:
-        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, 213);
+        if (!TagOkList(p, arg->rtag)) diag.ErrorAt(arg->file, arg->line, Msg::TagMismatch);
         if (arg->dims > 0 || (scalarLvalue && !(arg->var && arg->var->isConst))) {
             PushAddress(arg, argNo);
             return;
@@ -1537,13 +1538,13 @@ void ScCodeGen::PushArg(const Param& p, Expr* arg, int argNo, cell& heap) {
 void ScCodeGen::GenCall(Expr* e) {
     Function* f = e->func;
     if (!f) return;
-    if (!f->isNative && !f->defined) diag.ErrorAt(e->file, e->line, 4, f->name);
+    if (!f->isNative && !f->defined) diag.ErrorAt(e->file, e->line, Msg::NotImplemented, f->name);
     size_t np = f->params.size();
     bool varargs = np > 0 && f->params.back().kind == Param::Varargs;
     size_t fixed = varargs ? np - 1 : np;
     size_t nargs = e->items.size();
     if (nargs > fixed && !varargs) {
-        diag.ErrorAt(e->file, e->line, 45);
+        diag.ErrorAt(e->file, e->line, Msg::TooManyArguments);
         nargs = fixed;
     }
     size_t count = std::max(nargs, fixed);
@@ -1556,13 +1557,13 @@ void ScCodeGen::GenCall(Expr* e) {
             continue;
         }
         if (i >= fixed) { // `_` among variable arguments
-            diag.ErrorAt(e->file, e->line, 34, std::to_string(i + 1));
+            diag.ErrorAt(e->file, e->line, Msg::NoDefaultValue, std::to_string(i + 1));
             Op(OP_PUSH_C, 0);
             continue;
         }
         Param& dp = f->params[i];
         if (dp.def == Param::None) {
-            diag.ErrorAt(e->file, e->line, 34, std::to_string(i + 1));
+            diag.ErrorAt(e->file, e->line, Msg::NoDefaultValue, std::to_string(i + 1));
             Op(OP_PUSH_C, 0);
         } else if (dp.def == Param::DefValue) {
             if (dp.kind == Param::Ref) {
@@ -1599,7 +1600,8 @@ void ScCodeGen::CloseScope(cell savedStk) {
     std::vector<Variable*> vars;
     symbols.PopScope(&vars);
     for (Variable* v : vars)
-        if (!v->used && !lexer.unusedNames.count(v->name)) diag.ErrorAt(v->file, v->line, 203, v->name);
+        if (!v->used && !lexer.unusedNames.count(v->name))
+            diag.ErrorAt(v->file, v->line, Msg::NeverUsed, v->name);
     if (stk > savedStk) {
         Op(OP_STACK, stk - savedStk);
         stk = savedStk;
@@ -1608,7 +1610,7 @@ void ScCodeGen::CloseScope(cell savedStk) {
 
 void ScCodeGen::GenDecl(VarDecl& d) {
     if (symbols.InLocalScope(d.name)) {
-        diag.ErrorAt(d.file, d.line, 21, d.name);
+        diag.ErrorAt(d.file, d.line, Msg::AlreadyDefined, d.name);
         return;
     }
     Variable v;
@@ -1626,7 +1628,7 @@ void ScCodeGen::GenDecl(VarDecl& d) {
             v.addr = symbols.AddData(image);
         } else {
             if (int64_t(stk) + bytes > int64_t(kMaxArrayCells) * 4) {
-                diag.ErrorAt(d.file, d.line, 93);
+                diag.ErrorAt(d.file, d.line, Msg::ArrayTooLarge);
                 return;
             }
             bool zero = std::all_of(image.begin(), image.end(), [](cell c) { return c == 0; });
@@ -1655,7 +1657,7 @@ void ScCodeGen::GenDecl(VarDecl& d) {
     } else {
         if (d.init) {
             Gen(d.init.get());
-            if (d.init->dims > 0) diag.ErrorAt(d.file, d.line, 6);
+            if (d.init->dims > 0) diag.ErrorAt(d.file, d.line, Msg::MustAssignToArray);
             CheckTag(d.tag, d.init->rtag, d.file, d.line);
             Op(OP_PUSH_PRI);
         } else {
@@ -1665,13 +1667,13 @@ void ScCodeGen::GenDecl(VarDecl& d) {
         v.addr = -stk;
     }
     auto outer = symbols.Lookup(d.name, curFile);
-    if (outer.variable && !outer.variable->global) diag.ErrorAt(d.file, d.line, 219, d.name);
+    if (outer.variable && !outer.variable->global) diag.ErrorAt(d.file, d.line, Msg::ShadowsVariable, d.name);
     symbols.AddLocal(v);
 }
 
 void ScCodeGen::GenSwitch(Stmt* s) {
     Gen(s->a.get());
-    if (s->a->dims > 0) diag.ErrorAt(s->file, s->line, 33, "-");
+    if (s->a->dims > 0) diag.ErrorAt(s->file, s->line, Msg::MustBeIndexed, "-");
     int table = NewLabel(), end = NewLabel();
     Jump(OP_SWITCH, table);
     std::vector<std::pair<cell, int>> cases;
@@ -1681,9 +1683,9 @@ void ScCodeGen::GenSwitch(Stmt* s) {
         int label = NewLabel();
         if (c.isDefault) {
             if (defaultLabel >= 0)
-                diag.ErrorAt(c.file, c.line, 16);
+                diag.ErrorAt(c.file, c.line, Msg::MultipleDefaults);
             else if (i + 1 != s->cases.size())
-                diag.ErrorAt(c.file, c.line, 15);
+                diag.ErrorAt(c.file, c.line, Msg::DefaultNotLast);
             defaultLabel = label;
         }
         for (auto& [lo, hi] : c.values) {
@@ -1694,11 +1696,11 @@ void ScCodeGen::GenSwitch(Stmt* s) {
             b = a;
             if (hi) ConstEval(hi.get(), b, tag);
             if (b < a) {
-                diag.ErrorAt(c.file, c.line, 50);
+                diag.ErrorAt(c.file, c.line, Msg::InvalidRange);
                 continue;
             }
             if (int64_t(b) - a + cases.size() >= size_t(kMaxCases)) {
-                diag.ErrorAt(c.file, c.line, 96, std::to_string(kMaxCases));
+                diag.ErrorAt(c.file, c.line, Msg::TooManyCases, std::to_string(kMaxCases));
                 continue;
             }
             for (int64_t v = a; v <= b; v++)
@@ -1711,7 +1713,7 @@ void ScCodeGen::GenSwitch(Stmt* s) {
     std::sort(cases.begin(), cases.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (size_t i = 1; i < cases.size(); i++)
         if (cases[i].first == cases[i - 1].first)
-            diag.ErrorAt(s->file, s->line, 40, std::to_string(cases[i].first));
+            diag.ErrorAt(s->file, s->line, Msg::DuplicateCase, std::to_string(cases[i].first));
     Bind(table);
     Op(OP_CASETBL, cell(cases.size()));
     LabelRef(defaultLabel >= 0 ? defaultLabel : end);
@@ -1748,7 +1750,7 @@ void ScCodeGen::GenStmt(Stmt* s) {
         int tag = 0;
         ConstEval(s->a.get(), value, tag);
         if (symbols.InLocalScope(s->name))
-            diag.ErrorAt(s->file, s->line, 21, s->name);
+            diag.ErrorAt(s->file, s->line, Msg::AlreadyDefined, s->name);
         else
             symbols.AddLocalConstant({s->name, value, s->tag ? s->tag : tag});
         return;
@@ -1805,7 +1807,7 @@ void ScCodeGen::GenStmt(Stmt* s) {
     case StmtKind::Break:
     case StmtKind::Continue: {
         if (loops.empty()) {
-            diag.ErrorAt(s->file, s->line, 24);
+            diag.ErrorAt(s->file, s->line, Msg::BreakOutOfContext);
             return;
         }
         Loop& l = loops.back();
@@ -1828,7 +1830,7 @@ void ScCodeGen::GenStmt(Stmt* s) {
             } else {
                 Gen(e);
             }
-            if (e->dims > 0) diag.ErrorAt(s->file, s->line, 79);
+            if (e->dims > 0) diag.ErrorAt(s->file, s->line, Msg::InconsistentReturns);
             if (current) CheckTag(current->tag, e->rtag, s->file, s->line);
         } else {
             Op(OP_ZERO_PRI);
@@ -1851,7 +1853,7 @@ void ScCodeGen::GenStmt(Stmt* s) {
     case StmtKind::Label: {
         GotoLabel& g = gotoLabels[s->name];
         if (g.defined) {
-            diag.ErrorAt(s->file, s->line, 21, s->name);
+            diag.ErrorAt(s->file, s->line, Msg::AlreadyDefined, s->name);
             return;
         }
         if (g.label < 0) g.label = NewLabel();
@@ -1914,7 +1916,7 @@ void ScCodeGen::GenFunction(Function* f) {
     for (GotoFixup& g : gotos) {
         GotoLabel& l = gotoLabels[g.name];
         if (!l.defined) {
-            diag.ErrorAt(l.file, l.line, 19, g.name);
+            diag.ErrorAt(l.file, l.line, Msg::NotALabel, g.name);
             labels[l.label] = int64_t(f->address);
             continue;
         }
@@ -1946,10 +1948,10 @@ void ScCodeGen::GenerateAll() {
     for (Function* f : symbols.Functions()) {
         if (f->defined && !f->isNative && (f->isPublic || f == mainFunction)) publics.push_back(f);
         if (f->defined && !f->used && !f->isStock && !f->isPublic && f != mainFunction && !f->op)
-            diag.ErrorAt(f->file, f->line, 203, f->name);
+            diag.ErrorAt(f->file, f->line, Msg::NeverUsed, f->name);
     }
     if (mainFunction && !mainFunction->defined) mainFunction = nullptr;
-    if (!mainFunction && publics.empty()) diag.Error(13);
+    if (!mainFunction && publics.empty()) diag.Error(Msg::NoEntryPoint);
 }
 
 } // namespace sc

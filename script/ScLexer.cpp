@@ -74,7 +74,7 @@ bool ScLexer::PushFile(const std::string& path) {
         in.read(buffer, sizeof buffer);
         f.text.append(buffer, size_t(in.gcount()));
         if (f.text.size() > kMaxFileSize) {
-            diag.Error(102, "file size");
+            diag.Error(Msg::TableOverflow, "file size");
             return false;
         }
     }
@@ -87,7 +87,7 @@ bool ScLexer::PushFile(const std::string& path) {
 
 void ScLexer::PushText(const std::string& path, std::string text) {
     totalSource += text.size();
-    if (totalSource > kMaxTotalSource) diag.Error(102, "source size");
+    if (totalSource > kMaxTotalSource) diag.Error(Msg::TableOverflow, "source size");
     SourceFile f;
     f.text = std::move(text);
     f.diagFile = diag.AddFile(path);
@@ -99,7 +99,7 @@ void ScLexer::PushText(const std::string& path, std::string text) {
 
 void ScLexer::OpenText(const std::string& name, const std::string& text) {
     if (text.size() > kMaxFileSize) {
-        diag.Error(102, "file size");
+        diag.Error(Msg::TableOverflow, "file size");
         return;
     }
     PushText(name, text);
@@ -107,7 +107,7 @@ void ScLexer::OpenText(const std::string& name, const std::string& text) {
 
 bool ScLexer::OpenMain(const std::string& path) {
     if (!PushFile(path)) {
-        diag.Error(100, path);
+        diag.Error(Msg::CannotRead, path);
         return false;
     }
     return true;
@@ -119,7 +119,7 @@ bool ScLexer::Include(const std::string& rawName, bool system, bool tryOnly) {
     std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     if (last.find('.') == std::string::npos) name += ".inc";
     if (files.size() >= size_t(kMaxIncludeDepth)) {
-        diag.Error(102, "include depth");
+        diag.Error(Msg::TableOverflow, "include depth");
         return false;
     }
     std::vector<std::string> candidates;
@@ -138,7 +138,7 @@ bool ScLexer::Include(const std::string& rawName, bool system, bool tryOnly) {
         if (included.count(canonical)) return true; // a file is read only once
         if (PushFile(path)) return true;
     }
-    if (!tryOnly) diag.Error(100, rawName);
+    if (!tryOnly) diag.Error(Msg::CannotRead, rawName);
     return false;
 }
 
@@ -148,9 +148,9 @@ bool ScLexer::ReadLine(std::string& line) {
         if (f.pos >= f.text.size()) {
             curFile = f.diagFile;
             diag.SetPosition(curFile, f.line);
-            if (f.inComment) diag.Error(1, "*/", "-end of file-");
+            if (f.inComment) diag.Error(Msg::ExpectedToken, "*/", "-end of file-");
             if (ifs.size() > f.ifBase) {
-                diag.Error(1, "#endif", "-end of file-");
+                diag.Error(Msg::ExpectedToken, "#endif", "-end of file-");
                 ifs.resize(f.ifBase);
             }
             files.pop_back();
@@ -165,7 +165,7 @@ bool ScLexer::ReadLine(std::string& line) {
         if (end - f.pos > kMaxLine) {
             line.assign(f.text, f.pos, kMaxLine);
             f.pos = end + 1;
-            diag.Error(75);
+            diag.Error(Msg::LineTooLong);
             line.clear(); // a cut line would only give follow-up errors
         } else {
             line.assign(f.text, f.pos, end - f.pos);
@@ -314,9 +314,9 @@ bool ScLexer::Substitute(std::string& line, bool directive) {
         }
         line = line.substr(0, i) + text + line.substr(end);
         expansionWork += line.size();
-        if (expansionWork > kMaxExpansionWork) diag.Error(102, "macro expansion");
+        if (expansionWork > kMaxExpansionWork) diag.Error(Msg::TableOverflow, "macro expansion");
         if (++count > kMaxSubstitutions || line.size() > kMaxExpanded) {
-            diag.Error(75);
+            diag.Error(Msg::LineTooLong);
             return false;
         }
     }
@@ -401,7 +401,7 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                 j++;
             t.text = line.substr(i, j - i);
             if (t.text.size() > kMaxNameLength) {
-                diag.Error(20, t.text);
+                diag.Error(Msg::InvalidSymbolName, t.text);
                 t.text.resize(kMaxNameLength);
             }
             t.kind = KeywordKind(t.text);
@@ -447,17 +447,17 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                     }
                     t.kind = tRATIONAL;
                     if (rationalTag == 0) {
-                        diag.Error(70);
+                        diag.Error(Msg::RationalNotEnabled);
                     } else {
                         float f = strtof(line.substr(i, j - i).c_str(), nullptr);
-                        if (std::isinf(f)) diag.Error(94);
+                        if (std::isinf(f)) diag.Error(Msg::NumberTooLarge);
                         uint32_t bits;
                         memcpy(&bits, &f, 4);
                         v = bits;
                     }
                 }
             }
-            if (overflow) diag.Error(94);
+            if (overflow) diag.Error(Msg::NumberTooLarge);
             t.value = cell(uint32_t(v));
             t.text = line.substr(i, j - i);
             i = j;
@@ -474,7 +474,7 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                 ok = false;
             }
             if (!ok || j >= line.size() || line[j] != '\'') {
-                diag.Error(27);
+                diag.Error(Msg::InvalidCharConstant);
                 i = SkipLiteral(line, i, ctrlChar);
             } else {
                 i = j + 1;
@@ -503,11 +503,11 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                 }
                 t.string.push_back(ch);
             }
-            if (!closed || !ok) diag.Error(37);
+            if (!closed || !ok) diag.Error(Msg::InvalidString);
             if (t.packed) {
                 for (cell ch : t.string)
                     if (ch < 0 || ch > 255) {
-                        diag.Error(43);
+                        diag.Error(Msg::PackedCharRange);
                         break;
                     }
             }
@@ -528,7 +528,7 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                     t.kind = c;
                     i++;
                 } else {
-                    if (!reported) diag.Error(90, std::to_string(c));
+                    if (!reported) diag.Error(Msg::InvalidCharacter, std::to_string(c));
                     reported = true;
                     i++;
                     continue;
@@ -566,7 +566,7 @@ void ScLexer::Directive(const std::string& text) {
     // Conditional compilation is tracked even inside skipped regions.
     if (word == "if") {
         if (ifs.size() >= size_t(kMaxIfNesting)) {
-            diag.Error(102, "#if nesting");
+            diag.Error(Msg::TableOverflow, "#if nesting");
             return;
         }
         bool parent = Active();
@@ -576,19 +576,19 @@ void ScLexer::Directive(const std::string& text) {
     }
     if (word == "elseif" || word == "else" || word == "endif") {
         if (ifs.size() <= (files.empty() ? 0 : files.back().ifBase)) {
-            diag.Error(26);
+            diag.Error(Msg::NoMatchingIf);
             return;
         }
         IfState& s = ifs.back();
         if (word == "endif") {
             ifs.pop_back();
         } else if (word == "else") {
-            if (s.seenElse) diag.Error(60);
+            if (s.seenElse) diag.Error(Msg::MultipleElse);
             s.seenElse = true;
             s.active = s.parent && !s.taken;
             s.taken = s.taken || s.active;
         } else {
-            if (s.seenElse) diag.Error(61);
+            if (s.seenElse) diag.Error(Msg::ElseifAfterElse);
             s.active = s.parent && !s.taken && EvalLine(rest) != 0;
             s.taken = s.taken || s.active;
         }
@@ -604,13 +604,13 @@ void ScLexer::Directive(const std::string& text) {
             system = name[0] == '<';
             size_t e = name.find(close, 1);
             if (e == std::string::npos) {
-                diag.Error(37);
+                diag.Error(Msg::InvalidString);
                 return;
             }
             name = name.substr(1, e - 1);
         }
         if (name.empty()) {
-            diag.Error(100, name);
+            diag.Error(Msg::CannotRead, name);
             return;
         }
         Include(name, system, word == "tryinclude");
@@ -622,23 +622,23 @@ void ScLexer::Directive(const std::string& text) {
         m.pattern = rest.substr(0, k);
         m.text = Trim(rest.substr(k));
         if (m.pattern.empty() || !IsIdentStart((unsigned char)m.pattern[0])) {
-            diag.Error(74);
+            diag.Error(Msg::DefinePattern);
             return;
         }
         size_t n = 0;
         while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n]))
             n++;
         std::string name = m.pattern.substr(0, n);
-        if (macros.count(name)) diag.Error(201, name);
+        if (macros.count(name)) diag.Error(Msg::Redefinition, name);
         macros[name] = m;
     } else if (word == "undef") {
         macros.erase(rest);
     } else if (word == "endinput") {
         if (!files.empty()) files.back().pos = files.back().text.size();
     } else if (word == "error") {
-        diag.Error(111, rest);
+        diag.Error(Msg::UserError, rest);
     } else if (word == "assert") {
-        if (EvalLine(rest) == 0) diag.Error(110, rest);
+        if (EvalLine(rest) == 0) diag.Error(Msg::AssertionFailed, rest);
     } else if (word == "pragma") {
         size_t k = 0;
         while (k < rest.size() && IsIdentChar((unsigned char)rest[k]))
@@ -652,7 +652,7 @@ void ScLexer::Directive(const std::string& text) {
             else if (number > 0 && number < 128)
                 ctrlChar = int(number);
             else
-                diag.Error(27);
+                diag.Error(Msg::InvalidCharConstant);
         } else if (name == "semicolon") {
             semicolonRequired = number != 0;
         } else if (name == "pack") {
@@ -663,12 +663,12 @@ void ScLexer::Directive(const std::string& text) {
                 e++;
             std::string tag = arg.substr(0, e);
             if (tag.empty() || !tagId)
-                diag.Error(20, arg);
+                diag.Error(Msg::InvalidSymbolName, arg);
             else
                 rationalTag = tagId(tag);
         } else if (name == "dynamic") {
             if (number < 64 || number > long(amx::kMaxMemory / 8))
-                diag.Error(106);
+                diag.Error(Msg::CodeTooLarge);
             else
                 dynamicCells = cell(number);
         } else if (name == "unused") {
@@ -679,10 +679,10 @@ void ScLexer::Directive(const std::string& text) {
         } else if (name == "tabsize" || name == "library") {
             // accepted, nothing to do
         } else {
-            diag.Error(207);
+            diag.Error(Msg::UnknownPragma);
         }
     } else {
-        diag.Error(31);
+        diag.Error(Msg::UnknownDirective);
     }
 }
 

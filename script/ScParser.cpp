@@ -51,7 +51,7 @@ bool ScParser::Match(int kind) {
 
 bool ScParser::Expect(int kind) {
     if (Match(kind)) return true;
-    diag.Error(1, TokenName(kind), tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    diag.Error(Msg::ExpectedToken, TokenName(kind), tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     return false;
 }
 
@@ -65,8 +65,8 @@ void ScParser::ExpectEnd() {
         (tok.newline || tok.kind == '}' || tok.kind == kwElse || tok.kind == kwWhile || tok.kind == tEOF))
         return;
     // Reported where the statement ended, not where the next one starts.
-    diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, 1, ";",
-                 tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, Msg::ExpectedToken,
+                 ";", tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     // Recover at the end of the line.
     while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline)
         Advance();
@@ -80,8 +80,8 @@ void ScParser::SkipStatement() {
 }
 
 ExprPtr ScParser::NewExpr(ExprKind kind) {
-    if (++nodes > kMaxExprNodes) diag.Error(102, "expression size");
-    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
+    if (++nodes > kMaxExprNodes) diag.Error(Msg::TableOverflow, "expression size");
+    if (++totalNodes > kMaxProgramNodes) diag.Error(Msg::TableOverflow, "program size");
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->file = tok.file;
@@ -90,7 +90,7 @@ ExprPtr ScParser::NewExpr(ExprKind kind) {
 }
 
 StmtPtr ScParser::NewStmt(StmtKind kind) {
-    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
+    if (++totalNodes > kMaxProgramNodes) diag.Error(Msg::TableOverflow, "program size");
     auto s = std::make_unique<Stmt>();
     s->kind = kind;
     s->file = tok.file;
@@ -119,7 +119,7 @@ cell ScParser::EvalTokens(std::vector<Token>& tokens) {
     int tag = 0;
     ExprPtr e = Conditional();
     if (tok.kind != tEOF)
-        diag.Error(38);
+        diag.Error(Msg::ExtraCharacters);
     else
         gen.ConstEval(e.get(), value, tag);
 
@@ -163,7 +163,7 @@ int ScParser::OperatorToken() {
             return k;
         }
     }
-    diag.Error(10);
+    diag.Error(Msg::InvalidDeclaration);
     return 0;
 }
 
@@ -185,11 +185,11 @@ void ScParser::TopLevel() {
         EnumDecl(false);
         return;
     case '}':
-        diag.Error(54);
+        diag.Error(Msg::UnmatchedBrace);
         Advance();
         return;
     case '{':
-        diag.Error(55);
+        diag.Error(Msg::BodyWithoutHeader);
         Block();
         return;
     default:
@@ -231,7 +231,7 @@ void ScParser::TopLevel() {
             return;
         }
     }
-    if ((isNative && (isPublic || isStock)) || (isForward && isNative)) diag.Error(42);
+    if ((isNative && (isPublic || isStock)) || (isForward && isNative)) diag.Error(Msg::InvalidSpecifiers);
     int tag = ParseTagOpt();
     if (tok.kind == kwOperator) {
         Advance();
@@ -245,7 +245,7 @@ void ScParser::TopLevel() {
         return;
     }
     if (tok.kind != tIDENT) {
-        diag.Error(10);
+        diag.Error(Msg::InvalidDeclaration);
         Advance();
         SkipStatement();
         return;
@@ -254,9 +254,9 @@ void ScParser::TopLevel() {
     Advance();
     if (tok.kind != '(') {
         if (isPublic)
-            diag.Error(56);
+            diag.Error(Msg::CannotBePublic);
         else
-            diag.Error(10);
+            diag.Error(Msg::InvalidDeclaration);
         SkipStatement();
         return;
     }
@@ -269,7 +269,7 @@ bool ScParser::VarDeclarator(VarDecl& d, bool allowInit) {
     if (Match(kwConst)) d.isConst = true;
     d.tag = ParseTagOpt();
     if (tok.kind != tIDENT) {
-        diag.Error(20, tok.kind == tEOF ? "" : tok.text);
+        diag.Error(Msg::InvalidSymbolName, tok.kind == tEOF ? "" : tok.text);
         return false;
     }
     d.name = tok.text;
@@ -277,7 +277,7 @@ bool ScParser::VarDeclarator(VarDecl& d, bool allowInit) {
     while (tok.kind == '[') {
         Advance();
         if (d.dims >= 2) {
-            diag.Error(53);
+            diag.Error(Msg::TooManyDimensions);
             return false;
         }
         nest++;
@@ -305,7 +305,7 @@ void ScParser::ArrayInitialiser(VarDecl::Init& init, int level) {
         return;
     }
     if (level >= 2) {
-        diag.Error(53);
+        diag.Error(Msg::TooManyDimensions);
         int braces = 0;
         do {
             if (tok.kind == '{') braces++;
@@ -354,7 +354,7 @@ void ScParser::GlobalVariables(bool isStatic) {
             int tag = 0;
             if (d.init) {
                 gen.ConstEval(d.init.get(), value, tag);
-                if (!symbols.TagOk(d.tag, tag)) diag.ErrorAt(d.file, d.line, 213);
+                if (!symbols.TagOk(d.tag, tag)) diag.ErrorAt(d.file, d.line, Msg::TagMismatch);
             }
             v.addr = symbols.AddData({value});
         }
@@ -368,7 +368,7 @@ void ScParser::ConstDecl(bool local, Stmt* into) {
     do {
         int tag = ParseTagOpt();
         if (tok.kind != tIDENT) {
-            diag.Error(20, tok.text);
+            diag.Error(Msg::InvalidSymbolName, tok.text);
             SkipStatement();
             return;
         }
@@ -415,7 +415,7 @@ void ScParser::EnumDecl(bool isStatic) {
             ExprPtr e = TopExpression();
             gen.ConstEval(e.get(), increment, t);
         } else {
-            diag.Error(1, "+=", TokenName(tok.kind));
+            diag.Error(Msg::ExpectedToken, "+=", TokenName(tok.kind));
         }
         nest--;
         Expect(')');
@@ -489,7 +489,7 @@ bool ScParser::ParamList(std::vector<Param>& params) {
             break;
         }
         if (tok.kind != tIDENT) {
-            diag.Error(20, TokenName(tok.kind));
+            diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
             break;
         }
         p.name = tok.text;
@@ -498,21 +498,21 @@ bool ScParser::ParamList(std::vector<Param>& params) {
         while (tok.kind == '[') {
             Advance();
             if (p.dims >= 2) {
-                diag.Error(53);
+                diag.Error(Msg::TooManyDimensions);
                 break;
             }
             if (tok.kind != ']') {
                 d.sizeExpr[p.dims] = TopExpression();
                 int t = 0;
                 gen.ConstEval(d.sizeExpr[p.dims].get(), p.size[p.dims], t);
-                if (p.size[p.dims] <= 0) diag.Error(9);
+                if (p.size[p.dims] <= 0) diag.Error(Msg::InvalidArraySize);
                 if (d.sizeExpr[p.dims]->kind == ExprKind::Ident) p.idxTag[p.dims] = t;
             }
             Expect(']');
             p.dims++;
         }
         if (p.dims > 0) {
-            if (p.kind == Param::Ref) diag.Error(67);
+            if (p.kind == Param::Ref) diag.Error(Msg::ReferenceArray);
             p.kind = Param::Array;
         }
         if (Match('=')) {
@@ -554,24 +554,24 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         key += ")";
         bool tagged = false;
         for (const Param& p : params) {
-            if (p.kind != Param::Value || p.tags.size() != 1) diag.Error(66);
+            if (p.kind != Param::Value || p.tags.size() != 1) diag.Error(Msg::OperatorArgumentKind);
             if (p.tags[0] != 0) tagged = true;
         }
         bool unary = op == '!' || op == '~' || op == tINC || op == tDEC;
         bool either = op == '-';
         size_t n = params.size();
         if ((unary && n != 1) || (!unary && !either && n != 2) || (either && n != 1 && n != 2))
-            diag.Error(62);
-        if (!tagged) diag.Error(64);
+            diag.Error(Msg::OperandCount);
+        if (!tagged) diag.Error(Msg::PredefinedOperator);
     }
-    if (name == "main" && !params.empty()) diag.Error(5);
+    if (name == "main" && !params.empty()) diag.Error(Msg::NoArgumentsAllowed);
     Function* f = symbols.AddFunction(key, file, isStatic);
     if (!f) {
         SkipStatement();
         return;
     }
     bool first = !f->declared && !f->defined;
-    if (!first && f->params.size() != params.size()) diag.Error(25);
+    if (!first && f->params.size() != params.size()) diag.Error(Msg::HeadingDiffers);
     if (!f->defined) {
         f->params = std::move(params);
         f->tag = tag;
@@ -590,10 +590,10 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
                 f->nativeName = tok.text;
                 Advance();
             } else {
-                diag.Error(20, TokenName(tok.kind));
+                diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
             }
         }
-        if (op && f->nativeName == name) diag.Error(10);
+        if (op && f->nativeName == name) diag.Error(Msg::InvalidDeclaration);
         ExpectEnd();
         return;
     }
@@ -606,7 +606,7 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         return;
     }
     if (f->defined || f->isNative) {
-        diag.Error(21, name);
+        diag.Error(Msg::AlreadyDefined, name);
     }
     bool wasIn = inFunction;
     inFunction = true;
@@ -626,7 +626,7 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
 
 StmtPtr ScParser::Block() {
     auto s = NewStmt(StmtKind::Block);
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
     Advance(); // {
     while (tok.kind != '}' && tok.kind != tEOF) {
         long before = consumed;
@@ -637,7 +637,7 @@ StmtPtr ScParser::Block() {
         if (consumed == before) Advance(); // no progress: drop the offending token
     }
     if (tok.kind == tEOF)
-        diag.Error(30);
+        diag.Error(Msg::BlockNotClosed);
     else
         Advance();
     depth--;
@@ -662,7 +662,7 @@ StmtPtr ScParser::LocalDecl(bool isStatic) {
 
 StmtPtr ScParser::Statement() {
     nest = 0;
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
     struct Leave {
         int& d;
         ~Leave() { d--; }
@@ -773,7 +773,7 @@ StmtPtr ScParser::Statement() {
                 c.body = Statement();
             s->cases.push_back(std::move(c));
         }
-        if (tok.kind != '}') diag.Error(2);
+        if (tok.kind != '}') diag.Error(Msg::OneStatementPerCase);
         while (tok.kind != '}' && tok.kind != tEOF) {
             long before = consumed;
             Statement();
@@ -812,14 +812,14 @@ StmtPtr ScParser::Statement() {
             s->name = tok.text;
             Advance();
         } else {
-            diag.Error(20, TokenName(tok.kind));
+            diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
         }
         ExpectEnd();
         return s;
     case kwCase:
     case kwDefault:
     case kwElse:
-        diag.Error(14);
+        diag.Error(Msg::NotInSwitch);
         s = NewStmt(StmtKind::Empty);
         SkipStatement();
         return s;
@@ -867,7 +867,7 @@ static bool IsAssignOp(int k) {
 }
 
 ExprPtr ScParser::Assignment() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
     ExprPtr e = Conditional();
     if (IsAssignOp(tok.kind) && !AtLineEnd()) {
         auto a = NewExpr(ExprKind::Assign);
@@ -882,7 +882,7 @@ ExprPtr ScParser::Assignment() {
 }
 
 ExprPtr ScParser::Conditional() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
     ExprPtr e = Binary(9);
     if (tok.kind == '?' && !AtLineEnd()) {
         auto c = NewExpr(ExprKind::Cond);
@@ -974,7 +974,7 @@ ExprPtr ScParser::Relational() {
 }
 
 ExprPtr ScParser::Unary() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
+    if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
     struct Leave {
         int& d;
         ~Leave() { d--; }
@@ -1087,7 +1087,7 @@ ExprPtr ScParser::Primary() {
         Advance();
         return e;
     case '(': {
-        if (++depth > kMaxNesting) diag.Error(102, "nesting");
+        if (++depth > kMaxNesting) diag.Error(Msg::TableOverflow, "nesting");
         Advance();
         nest++;
         bool saved = tagsAllowed;
@@ -1122,7 +1122,7 @@ ExprPtr ScParser::Primary() {
                 e->level++;
             }
         } else {
-            diag.Error(20, TokenName(tok.kind));
+            diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
         }
         while (parens-- > 0)
             Expect(')');
@@ -1140,7 +1140,7 @@ ExprPtr ScParser::Primary() {
     default:
         break;
     }
-    diag.Error(29);
+    diag.Error(Msg::InvalidExpression);
     e = NewExpr(ExprKind::Number);
     if (tok.kind != ';' && tok.kind != '}' && tok.kind != ')' && tok.kind != ']' && tok.kind != tEOF)
         Advance();
