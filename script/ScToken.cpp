@@ -1,4 +1,5 @@
-// ScToken.cpp — keyword table and token spellings for messages.
+// ScToken.cpp — keyword table, token spellings for messages, and the operator of each
+// compound assignment.
 #include "script/ScToken.h"
 
 namespace sc {
@@ -35,6 +36,34 @@ std::string TokenName(int kind) {
         return "-string-";
     }
     return "?";
+}
+
+int CompoundToBinary(int op) {
+    switch (op) {
+    case tADDA:
+        return '+';
+    case tSUBA:
+        return '-';
+    case tMULA:
+        return '*';
+    case tDIVA:
+        return '/';
+    case tMODA:
+        return '%';
+    case tSHLA:
+        return tSHL;
+    case tSHRA:
+        return tSHR;
+    case tSHRUA:
+        return tSHRU;
+    case tANDA:
+        return '&';
+    case tORA:
+        return '|';
+    case tXORA:
+        return '^';
+    }
+    return 0;
 }
 
 } // namespace sc

@@ -92,5 +92,7 @@ struct Token {
 std::string TokenName(int kind);
 // Keyword kind of an identifier, or tIDENT.
 int KeywordKind(const std::string& word);
+// The binary operator of a compound assignment (tADDA gives '+'); 0 for any other kind.
+int CompoundToBinary(int kind);
 
 } // namespace sc
