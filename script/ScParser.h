@@ -51,6 +51,15 @@ class ScParser {
 
     // Statements.
     StmtPtr Statement();
+    StmtPtr IfStatement();
+    StmtPtr WhileStatement();
+    StmtPtr DoStatement();
+    StmtPtr ForStatement();
+    StmtPtr SwitchStatement();
+    StmtPtr JumpStatement();
+    StmtPtr ValueStatement();
+    StmtPtr GotoStatement();
+    ExprPtr ParenExpression();
     StmtPtr Block();
     StmtPtr LocalDecl(bool isStatic);
     StmtPtr NewStmt(StmtKind kind);
