@@ -249,123 +249,13 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
         t.line = curLine;
         t.newline = first;
         if (IsIdentStart(c)) {
-            size_t j = i;
-            while (j < line.size() && IsIdentChar((unsigned char)line[j]))
-                j++;
-            t.text = line.substr(i, j - i);
-            if (t.text.size() > kMaxNameLength) {
-                diag.Error(Msg::InvalidSymbolName, t.text);
-                t.text.resize(kMaxNameLength);
-            }
-            t.kind = KeywordKind(t.text);
-            if (t.kind == tIDENT && j < line.size() && line[j] == ':' &&
-                (j + 1 >= line.size() || line[j + 1] != ':'))
-                t.colonAfter = true;
-            i = j;
+            i = ReadName(line, i, t);
         } else if (IsDigit(c)) {
-            size_t j = i;
-            uint64_t v = 0;
-            bool overflow = false;
-            t.kind = tNUMBER;
-            if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X')) {
-                j += 2;
-                while (j < line.size() && isxdigit((unsigned char)line[j])) {
-                    char d = line[j++];
-                    v = v * 16 + (IsDigit(d) ? d - '0' : (tolower(d) - 'a' + 10));
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-            } else if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'b' || line[i + 1] == 'B')) {
-                j += 2;
-                while (j < line.size() && (line[j] == '0' || line[j] == '1')) {
-                    v = v * 2 + (line[j++] - '0');
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-            } else {
-                while (j < line.size() && IsDigit(line[j])) {
-                    v = v * 10 + (line[j++] - '0');
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-                if (j + 1 < line.size() && line[j] == '.' && IsDigit(line[j + 1])) {
-                    j++;
-                    while (j < line.size() && IsDigit(line[j]))
-                        j++;
-                    if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
-                        size_t k = j + 1;
-                        if (k < line.size() && (line[k] == '-' || line[k] == '+')) k++;
-                        if (k < line.size() && IsDigit(line[k])) {
-                            j = k;
-                            while (j < line.size() && IsDigit(line[j]))
-                                j++;
-                        }
-                    }
-                    t.kind = tRATIONAL;
-                    if (rationalTag == 0) {
-                        diag.Error(Msg::RationalNotEnabled);
-                    } else {
-                        float f = strtof(line.substr(i, j - i).c_str(), nullptr);
-                        if (std::isinf(f)) diag.Error(Msg::NumberTooLarge);
-                        uint32_t bits;
-                        memcpy(&bits, &f, 4);
-                        v = bits;
-                    }
-                }
-            }
-            if (overflow) diag.Error(Msg::NumberTooLarge);
-            t.value = cell(uint32_t(v));
-            t.text = line.substr(i, j - i);
-            i = j;
+            i = ReadNumber(line, i, t);
         } else if (c == '\'') {
-            size_t j = i + 1;
-            bool ok = true;
-            cell v = 0;
-            if (j < line.size() && line[j] == ctrlChar) {
-                j++;
-                v = ReadEscape(line, j, ok);
-            } else if (j < line.size()) {
-                v = (unsigned char)line[j++];
-            } else {
-                ok = false;
-            }
-            if (!ok || j >= line.size() || line[j] != '\'') {
-                diag.Error(Msg::InvalidCharConstant);
-                i = SkipLiteral(line, i, ctrlChar);
-            } else {
-                i = j + 1;
-            }
-            t.kind = tNUMBER;
-            t.value = v;
-            t.text = "'";
+            i = ReadCharacter(line, i, t);
         } else if (c == '"' || (c == '!' && i + 1 < line.size() && line[i + 1] == '"')) {
-            bool bang = c == '!';
-            size_t j = i + (bang ? 2 : 1);
-            bool closed = false, ok = true;
-            t.kind = tSTRING;
-            t.packed = bang != packDefault;
-            while (j < line.size()) {
-                if (line[j] == '"') {
-                    closed = true;
-                    j++;
-                    break;
-                }
-                cell ch;
-                if (line[j] == ctrlChar) {
-                    j++;
-                    ch = ReadEscape(line, j, ok);
-                } else {
-                    ch = (unsigned char)line[j++];
-                }
-                t.string.push_back(ch);
-            }
-            if (!closed || !ok) diag.Error(Msg::InvalidString);
-            if (t.packed) {
-                for (cell ch : t.string)
-                    if (ch < 0 || ch > 255) {
-                        diag.Error(Msg::PackedCharRange);
-                        break;
-                    }
-            }
-            t.text = "\"";
-            i = j;
+            i = ReadString(line, i, t);
         } else {
             t.kind = 0;
             for (const OpSpelling& op : kOps) {
@@ -392,6 +282,138 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
         first = false;
         out.push_back(std::move(t));
     }
+}
+
+// Each of these reads one token starting at line[i] into t and gives the index after it.
+size_t ScLexer::ReadName(const std::string& line, size_t i, Token& t) {
+    size_t j = i;
+    while (j < line.size() && IsIdentChar((unsigned char)line[j]))
+        j++;
+    t.text = line.substr(i, j - i);
+    if (t.text.size() > kMaxNameLength) {
+        diag.Error(Msg::InvalidSymbolName, t.text);
+        t.text.resize(kMaxNameLength);
+    }
+    t.kind = KeywordKind(t.text);
+    if (t.kind == tIDENT && j < line.size() && line[j] == ':' && (j + 1 >= line.size() || line[j + 1] != ':'))
+        t.colonAfter = true;
+    return j;
+}
+
+// Decimal, hexadecimal and binary integers; rational literals once they are enabled.
+size_t ScLexer::ReadNumber(const std::string& line, size_t i, Token& t) {
+    unsigned char c = line[i];
+    size_t j = i;
+    uint64_t v = 0;
+    bool overflow = false;
+    t.kind = tNUMBER;
+    if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X')) {
+        j += 2;
+        while (j < line.size() && isxdigit((unsigned char)line[j])) {
+            char d = line[j++];
+            v = v * 16 + (IsDigit(d) ? d - '0' : (tolower(d) - 'a' + 10));
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
+        }
+    } else if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'b' || line[i + 1] == 'B')) {
+        j += 2;
+        while (j < line.size() && (line[j] == '0' || line[j] == '1')) {
+            v = v * 2 + (line[j++] - '0');
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
+        }
+    } else {
+        while (j < line.size() && IsDigit(line[j])) {
+            v = v * 10 + (line[j++] - '0');
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
+        }
+        if (j + 1 < line.size() && line[j] == '.' && IsDigit(line[j + 1])) {
+            j++;
+            while (j < line.size() && IsDigit(line[j]))
+                j++;
+            if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
+                size_t k = j + 1;
+                if (k < line.size() && (line[k] == '-' || line[k] == '+')) k++;
+                if (k < line.size() && IsDigit(line[k])) {
+                    j = k;
+                    while (j < line.size() && IsDigit(line[j]))
+                        j++;
+                }
+            }
+            t.kind = tRATIONAL;
+            if (rationalTag == 0) {
+                diag.Error(Msg::RationalNotEnabled);
+            } else {
+                float f = strtof(line.substr(i, j - i).c_str(), nullptr);
+                if (std::isinf(f)) diag.Error(Msg::NumberTooLarge);
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                v = bits;
+            }
+        }
+    }
+    if (overflow) diag.Error(Msg::NumberTooLarge);
+    t.value = cell(uint32_t(v));
+    t.text = line.substr(i, j - i);
+    return j;
+}
+
+size_t ScLexer::ReadCharacter(const std::string& line, size_t i, Token& t) {
+    size_t end;
+    size_t j = i + 1;
+    bool ok = true;
+    cell v = 0;
+    if (j < line.size() && line[j] == ctrlChar) {
+        j++;
+        v = ReadEscape(line, j, ok);
+    } else if (j < line.size()) {
+        v = (unsigned char)line[j++];
+    } else {
+        ok = false;
+    }
+    if (!ok || j >= line.size() || line[j] != '\'') {
+        diag.Error(Msg::InvalidCharConstant);
+        end = SkipLiteral(line, i, ctrlChar);
+    } else {
+        end = j + 1;
+    }
+    t.kind = tNUMBER;
+    t.value = v;
+    t.text = "'";
+    return end;
+}
+
+// "text" or !"text" (packed unless the default is packed).
+size_t ScLexer::ReadString(const std::string& line, size_t i, Token& t) {
+    unsigned char c = line[i];
+    bool bang = c == '!';
+    size_t j = i + (bang ? 2 : 1);
+    bool closed = false, ok = true;
+    t.kind = tSTRING;
+    t.packed = bang != packDefault;
+    while (j < line.size()) {
+        if (line[j] == '"') {
+            closed = true;
+            j++;
+            break;
+        }
+        cell ch;
+        if (line[j] == ctrlChar) {
+            j++;
+            ch = ReadEscape(line, j, ok);
+        } else {
+            ch = (unsigned char)line[j++];
+        }
+        t.string.push_back(ch);
+    }
+    if (!closed || !ok) diag.Error(Msg::InvalidString);
+    if (t.packed) {
+        for (cell ch : t.string)
+            if (ch < 0 || ch > 255) {
+                diag.Error(Msg::PackedCharRange);
+                break;
+            }
+    }
+    t.text = "\"";
+    return j;
 }
 
 bool ScLexer::ProcessLine() {

@@ -143,72 +143,19 @@ void ScLexer::Directive(const std::string& text) {
 
     // Conditional compilation is tracked even inside skipped regions.
     if (word == "if") {
-        if (ifs.size() >= size_t(kMaxIfNesting)) {
-            diag.Error(Msg::TableOverflow, "#if nesting");
-            return;
-        }
-        bool parent = Active();
-        bool value = parent && EvalLine(rest) != 0;
-        ifs.push_back({value, parent, value, false});
+        IfDirective(rest);
         return;
     }
     if (word == "elseif" || word == "else" || word == "endif") {
-        if (ifs.size() <= (files.empty() ? 0 : files.back().ifBase)) {
-            diag.Error(Msg::NoMatchingIf);
-            return;
-        }
-        IfState& s = ifs.back();
-        if (word == "endif") {
-            ifs.pop_back();
-        } else if (word == "else") {
-            if (s.seenElse) diag.Error(Msg::MultipleElse);
-            s.seenElse = true;
-            s.active = s.parent && !s.taken;
-            s.taken = s.taken || s.active;
-        } else {
-            if (s.seenElse) diag.Error(Msg::ElseifAfterElse);
-            s.active = s.parent && !s.taken && EvalLine(rest) != 0;
-            s.taken = s.taken || s.active;
-        }
+        ElseDirective(word, rest);
         return;
     }
     if (!Active()) return;
 
     if (word == "include" || word == "tryinclude") {
-        bool system = false;
-        std::string name = rest;
-        if (!name.empty() && (name[0] == '<' || name[0] == '"')) {
-            char close = name[0] == '<' ? '>' : '"';
-            system = name[0] == '<';
-            size_t e = name.find(close, 1);
-            if (e == std::string::npos) {
-                diag.Error(Msg::InvalidString);
-                return;
-            }
-            name = name.substr(1, e - 1);
-        }
-        if (name.empty()) {
-            diag.Error(Msg::CannotRead, name);
-            return;
-        }
-        Include(name, system, word == "tryinclude");
+        IncludeDirective(rest, word == "tryinclude");
     } else if (word == "define") {
-        size_t k = 0;
-        while (k < rest.size() && !IsSpace((unsigned char)rest[k]))
-            k++;
-        Macro m;
-        m.pattern = rest.substr(0, k);
-        m.text = Trim(rest.substr(k));
-        if (m.pattern.empty() || !IsIdentStart((unsigned char)m.pattern[0])) {
-            diag.Error(Msg::DefinePattern);
-            return;
-        }
-        size_t n = 0;
-        while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n]))
-            n++;
-        std::string name = m.pattern.substr(0, n);
-        if (macros.count(name)) diag.Error(Msg::Redefinition, name);
-        macros[name] = m;
+        DefineDirective(rest);
     } else if (word == "undef") {
         macros.erase(rest);
     } else if (word == "endinput") {
@@ -218,49 +165,124 @@ void ScLexer::Directive(const std::string& text) {
     } else if (word == "assert") {
         if (EvalLine(rest) == 0) diag.Error(Msg::AssertionFailed, rest);
     } else if (word == "pragma") {
-        size_t k = 0;
-        while (k < rest.size() && IsIdentChar((unsigned char)rest[k]))
-            k++;
-        std::string name = rest.substr(0, k);
-        std::string arg = Trim(rest.substr(k));
-        long number = strtol(arg.c_str(), nullptr, 0);
-        if (name == "ctrlchar") {
-            if (arg.size() >= 3 && arg[0] == '\'' && arg[2] == '\'')
-                ctrlChar = (unsigned char)arg[1];
-            else if (number > 0 && number < 128)
-                ctrlChar = int(number);
-            else
-                diag.Error(Msg::InvalidCharConstant);
-        } else if (name == "semicolon") {
-            semicolonRequired = number != 0;
-        } else if (name == "pack") {
-            packDefault = number != 0;
-        } else if (name == "rational") {
-            size_t e = 0;
-            while (e < arg.size() && IsIdentChar((unsigned char)arg[e]))
-                e++;
-            std::string tag = arg.substr(0, e);
-            if (tag.empty() || !tagId)
-                diag.Error(Msg::InvalidSymbolName, arg);
-            else
-                rationalTag = tagId(tag);
-        } else if (name == "dynamic") {
-            if (number < 64 || number > long(amx::kMaxMemory / 8))
-                diag.Error(Msg::CodeTooLarge);
-            else
-                dynamicCells = cell(number);
-        } else if (name == "unused") {
-            std::stringstream ss(arg);
-            std::string item;
-            while (std::getline(ss, item, ','))
-                unusedNames.insert(Trim(item));
-        } else if (name == "tabsize" || name == "library") {
-            // accepted, nothing to do
-        } else {
-            diag.Error(Msg::UnknownPragma);
-        }
+        Pragma(rest);
     } else {
         diag.Error(Msg::UnknownDirective);
+    }
+}
+
+void ScLexer::IfDirective(const std::string& rest) {
+    if (ifs.size() >= size_t(kMaxIfNesting)) {
+        diag.Error(Msg::TableOverflow, "#if nesting");
+        return;
+    }
+    bool parent = Active();
+    bool value = parent && EvalLine(rest) != 0;
+    ifs.push_back({value, parent, value, false});
+}
+
+// #elseif, #else and #endif.
+void ScLexer::ElseDirective(const std::string& word, const std::string& rest) {
+    if (ifs.size() <= (files.empty() ? 0 : files.back().ifBase)) {
+        diag.Error(Msg::NoMatchingIf);
+        return;
+    }
+    IfState& s = ifs.back();
+    if (word == "endif") {
+        ifs.pop_back();
+    } else if (word == "else") {
+        if (s.seenElse) diag.Error(Msg::MultipleElse);
+        s.seenElse = true;
+        s.active = s.parent && !s.taken;
+        s.taken = s.taken || s.active;
+    } else {
+        if (s.seenElse) diag.Error(Msg::ElseifAfterElse);
+        s.active = s.parent && !s.taken && EvalLine(rest) != 0;
+        s.taken = s.taken || s.active;
+    }
+}
+
+void ScLexer::IncludeDirective(const std::string& rest, bool tryOnly) {
+    bool system = false;
+    std::string name = rest;
+    if (!name.empty() && (name[0] == '<' || name[0] == '"')) {
+        char close = name[0] == '<' ? '>' : '"';
+        system = name[0] == '<';
+        size_t e = name.find(close, 1);
+        if (e == std::string::npos) {
+            diag.Error(Msg::InvalidString);
+            return;
+        }
+        name = name.substr(1, e - 1);
+    }
+    if (name.empty()) {
+        diag.Error(Msg::CannotRead, name);
+        return;
+    }
+    Include(name, system, tryOnly);
+}
+
+// #define NAME text, or a pattern whose %n stand for its arguments.
+void ScLexer::DefineDirective(const std::string& rest) {
+    size_t k = 0;
+    while (k < rest.size() && !IsSpace((unsigned char)rest[k]))
+        k++;
+    Macro m;
+    m.pattern = rest.substr(0, k);
+    m.text = Trim(rest.substr(k));
+    if (m.pattern.empty() || !IsIdentStart((unsigned char)m.pattern[0])) {
+        diag.Error(Msg::DefinePattern);
+        return;
+    }
+    size_t n = 0;
+    while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n]))
+        n++;
+    std::string name = m.pattern.substr(0, n);
+    if (macros.count(name)) diag.Error(Msg::Redefinition, name);
+    macros[name] = m;
+}
+
+void ScLexer::Pragma(const std::string& rest) {
+    size_t k = 0;
+    while (k < rest.size() && IsIdentChar((unsigned char)rest[k]))
+        k++;
+    std::string name = rest.substr(0, k);
+    std::string arg = Trim(rest.substr(k));
+    long number = strtol(arg.c_str(), nullptr, 0);
+    if (name == "ctrlchar") {
+        if (arg.size() >= 3 && arg[0] == '\'' && arg[2] == '\'')
+            ctrlChar = (unsigned char)arg[1];
+        else if (number > 0 && number < 128)
+            ctrlChar = int(number);
+        else
+            diag.Error(Msg::InvalidCharConstant);
+    } else if (name == "semicolon") {
+        semicolonRequired = number != 0;
+    } else if (name == "pack") {
+        packDefault = number != 0;
+    } else if (name == "rational") {
+        size_t e = 0;
+        while (e < arg.size() && IsIdentChar((unsigned char)arg[e]))
+            e++;
+        std::string tag = arg.substr(0, e);
+        if (tag.empty() || !tagId)
+            diag.Error(Msg::InvalidSymbolName, arg);
+        else
+            rationalTag = tagId(tag);
+    } else if (name == "dynamic") {
+        if (number < 64 || number > long(amx::kMaxMemory / 8))
+            diag.Error(Msg::CodeTooLarge);
+        else
+            dynamicCells = cell(number);
+    } else if (name == "unused") {
+        std::stringstream ss(arg);
+        std::string item;
+        while (std::getline(ss, item, ','))
+            unusedNames.insert(Trim(item));
+    } else if (name == "tabsize" || name == "library") {
+        // accepted, nothing to do
+    } else {
+        diag.Error(Msg::UnknownPragma);
     }
 }
 
