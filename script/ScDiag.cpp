@@ -2,6 +2,7 @@
 // a message fits a 60-column console after wrapping.
 #include "script/ScDiag.h"
 
+#include <cstdio>
 #include <map>
 
 namespace sc {
@@ -130,6 +131,15 @@ std::string Format(Msg message, const std::string& arg, const std::string& arg2)
     return out;
 }
 
+// "error 017", "fatal error 107" or "warning 213".
+std::string Heading(Msg message) {
+    const int number = int(message);
+    char num[8];
+    snprintf(num, sizeof num, "%03d", number);
+    const char* kind = number >= 200 ? "warning" : number >= 100 ? "fatal error" : "error";
+    return std::string(kind) + " " + num;
+}
+
 // Message arguments come from the source: keep them short and printable.
 std::string Clean(const std::string& s) {
     std::string out;
@@ -166,10 +176,7 @@ void ScDiag::ErrorAt(int file, int line, Msg message, const std::string& arg, co
     if (warning && disabled.count(message)) return;
     std::string where =
         files.empty() ? std::string("sc") : Clean(files[file]) + "(" + std::to_string(line) + ")";
-    char num[8];
-    snprintf(num, sizeof num, "%03d", number);
-    const char* kind = warning ? "warning" : number >= 100 ? "fatal error" : "error";
-    Print(where + " : " + kind + " " + num + ": " + Format(message, Clean(arg), Clean(arg2)));
+    Print(where + " : " + Heading(message) + ": " + Format(message, Clean(arg), Clean(arg2)));
     if (warning) {
         warnings++;
         return;
@@ -178,7 +185,7 @@ void ScDiag::ErrorAt(int file, int line, Msg message, const std::string& arg, co
     if (number >= 100 && number < 200) throw FatalError{};
     if (errors >= kMaxErrors) {
         errors++;
-        Print(where + " : fatal error 107: " + Format(Msg::TooManyErrors, "", ""));
+        Print(where + " : " + Heading(Msg::TooManyErrors) + ": " + Format(Msg::TooManyErrors, "", ""));
         throw FatalError{};
     }
 }
