@@ -1,6 +1,6 @@
 // AmxMachine.cpp — loading, verification and translation of compiled files, native
-// binding, and the operations natives use. The interpreter loop and the fused
-// instructions are in AmxMachineLoop.cpp. Needs script/AmxFormat.h and, to recognise
+// binding, and the operations natives use. The fusion of instructions at load is in
+// AmxFuse.cpp, the interpreter loop in AmxMachineLoop.cpp. Needs script/AmxFormat.h and, to recognise
 // the standard float natives, script/AmxNatives.h.
 #include "script/AmxMachine.h"
 

@@ -1,6 +1,7 @@
 // ScCodeGen.h — code generation for the Small compiler: analyses expressions (tags,
 // constant folding, user-defined operators, array shapes), turns function bodies into
-// abstract-machine code (script/AMX.md), and lays out array initialisers.
+// abstract-machine code (script/AMX.md), and lays out array initialisers. The sections
+// below name the file that implements each.
 // Needs ScSymbols, ScLexer (pragmas, macros) and ScDiag.
 #pragma once
 
@@ -56,7 +57,7 @@ class ScCodeGen {
         std::string name;
     };
 
-    // Emission.
+    // Emission and the driver (ScCodeGen.cpp).
     void Op(amx::Opcode op);
     void Op(amx::Opcode op, cell operand);
     int NewLabel();
@@ -71,41 +72,79 @@ class ScCodeGen {
     void Const(cell v);
     void CallFunction(Function* f, int args);
     void Use(Function* f);
-
-    // Analysis.
-    void Analyze(Expr* e);
-    void CheckTag(int formal, int actual, int file, int line);
-    bool IsSimple(Expr* e);
-    bool TagOkList(const Param& p, int tag);
+    void GenFunction(Function* f);
     int BoolTag();
 
-    // Expressions.
+    // Analysis (ScCodeGenAnalyze.cpp): sets the result tag, shape and constant value of
+    // every node.
+    void Analyze(Expr* e);
+    void AnalyzeIdent(Expr* e);
+    void AnalyzeUnary(Expr* e);
+    void AnalyzeBinary(Expr* e);
+    void AnalyzeRelation(Expr* e);
+    void AnalyzeLogical(Expr* e);
+    void AnalyzeAssign(Expr* e);
+    void AnalyzeIncDec(Expr* e);
+    void AnalyzeCond(Expr* e);
+    void AnalyzeCall(Expr* e);
+    void AnalyzeIndex(Expr* e);
+    void AnalyzeCharIndex(Expr* e);
+    void AnalyzeSizeof(Expr* e);
+    void AnalyzeTagof(Expr* e);
+    // An array where one value is needed: an error, and the operand taken as a value.
+    void ScalarOperand(Expr* x);
+    // Whether mixing the two tags without an operator for them deserves a warning.
+    bool TagsClash(int a, int b);
+    static bool IsLvalue(const Expr* e);
+    static void CopyShape(Expr* to, const Expr* from);
+    void CheckTag(int formal, int actual, int file, int line);
+    bool TagOkList(const Param& p, int tag);
+    bool IsSimple(Expr* e);
+    cell StringAddress(Expr* e);
+    static std::vector<cell> StringCells(const Expr* e);
+
+    // Expressions (ScCodeGenExpr.cpp).
     void Gen(Expr* e);
     void GenDiscard(Expr* e);
+    void GenCondValue(Expr* e);
+    void GenRowAddress(Expr* e);
     void GenBinaryRest(int op, Expr* right, Function* user, bool swapped);
-    void BinaryOp(int op);
-    void BinaryOpReversed(int op);
+    // The code of `op` on PRI and ALT, the left operand in ALT or in PRI; the result in PRI.
+    void BinaryOp(int op, bool leftInAlt);
     bool LoadAlt(Expr* e);
     bool LeftLoadsLast(Expr* left, Expr* right);
     void UserOp(Function* f, bool swapped);
+    void GenRelation(Expr* e);
+    // Jumps to `label` when `e` is `jumpIf`.
     void GenCond(Expr* e, bool jumpIf, int label);
-    void GenCall(Expr* e);
-    void PushArg(const Param& p, Expr* arg, int argNo, cell& heap);
-    void PushAddress(Expr* arg, int argNo);
+    void GenCompareJump(int op, Expr* left, Expr* right, bool jumpIf, int label);
+    static bool HasCall(const Expr* e);
+    static bool MayChange(const Expr* e, const Variable* v);
+
+    // Variables and calls (ScCodeGenAccess.cpp).
     LValue GenAddress(Expr* e);
     void Load(const LValue& lv);
     void Store(const LValue& lv);
     void GenAssign(Expr* e);
     void GenIncDec(Expr* e, bool wantValue);
-    void GenRelation(Expr* e);
-    cell StringAddress(Expr* e);
-    static std::vector<cell> StringCells(const Expr* e);
-    static bool HasCall(const Expr* e);
-    static bool MayChange(const Expr* e, const Variable* v);
+    void GenCall(Expr* e);
+    void PushArg(const Param& p, Expr* arg, int argNo, cell& heap);
+    void PushAddress(Expr* arg, int argNo);
 
-    // Statements.
-    void GenFunction(Function* f);
+    // Statements and declarations (ScCodeGenStmt.cpp).
+    bool DeclaredSizes(VarDecl& d, Variable& v, cell size[2]);
+    bool RowValues(VarDecl& d, VarDecl::Init& init, cell declared, std::vector<cell>& out);
+    bool VectorImage(VarDecl& d, cell size[2], std::vector<cell>& image);
+    bool TableImage(VarDecl& d, cell size[2], std::vector<cell>& image);
     void GenStmt(Stmt* s);
+    void GenBlock(Stmt* s);
+    void GenLocalConst(Stmt* s);
+    void GenIf(Stmt* s);
+    void GenLoop(Stmt* s);
+    void GenBreak(Stmt* s);
+    void GenReturn(Stmt* s);
+    void GenGoto(Stmt* s);
+    void GenLabel(Stmt* s);
     void GenDecl(VarDecl& d);
     void GenSwitch(Stmt* s);
     void OpenScope();

@@ -93,7 +93,7 @@ ScResult ScCompileSource(const std::string& path, const std::string* text, const
             result.image = ScWriteImage(image);
             if (uint64_t(result.image.size()) + image.stackHeap > amx::kMaxMemory) {
                 result.image.clear();
-                diag.Error(106);
+                diag.Error(Msg::CodeTooLarge);
             } else {
                 diag.Print("Code size:       " + std::to_string(image.code.size() * 4) + " bytes");
                 diag.Print("Data size:       " + std::to_string(image.data.size() * 4) + " bytes");

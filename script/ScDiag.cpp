@@ -2,121 +2,122 @@
 // a message fits a 60-column console after wrapping.
 #include "script/ScDiag.h"
 
+#include <cstdio>
 #include <map>
 
 namespace sc {
 
 namespace {
 
-// %1 and %2 stand for the message arguments.
-const std::map<int, const char*>& Texts() {
-    static const std::map<int, const char*> texts = {
-        {1, "expected token: \"%1\", but found \"%2\""},
-        {2, "only one statement may follow each \"case\""},
-        {3, "local variable declaration needs a compound block"},
-        {4, "function \"%1\" is not implemented"},
-        {5, "function may not have arguments"},
-        {6, "must be assigned to an array"},
-        {7, "operator cannot be redefined"},
-        {8, "must be a constant expression; assumed zero"},
-        {9, "invalid array size (negative or zero)"},
-        {10, "invalid function or declaration"},
-        {11, "invalid outside functions"},
-        {12, "invalid function call, not a valid address"},
-        {13, "no entry point (no public functions)"},
-        {14, "invalid statement; not in switch"},
-        {15, "\"default\" must be the last case in switch"},
-        {16, "multiple defaults in \"switch\""},
-        {17, "undefined symbol \"%1\""},
-        {18, "initialization data exceeds declared size"},
-        {19, "not a label: \"%1\""},
-        {20, "invalid symbol name \"%1\""},
-        {21, "symbol already defined: \"%1\""},
-        {22, "must be lvalue (non-constant)"},
-        {23, "array assignment must be simple assignment"},
-        {24, "\"break\" or \"continue\" is out of context"},
-        {25, "function heading differs from prototype"},
-        {26, "no matching \"#if...\""},
-        {27, "invalid character constant"},
-        {28, "invalid subscript (not an array or too many)"},
-        {29, "invalid expression, assumed zero"},
-        {30, "compound statement not closed at end of file"},
-        {31, "unknown directive"},
-        {32, "array index out of bounds (variable \"%1\")"},
-        {33, "array must be indexed (variable \"%1\")"},
-        {34, "argument does not have a default value (argument %1)"},
-        {35, "argument type mismatch (argument %1)"},
-        {36, "empty statement"},
-        {37, "invalid string (possibly non-terminated string)"},
-        {38, "extra characters on line"},
-        {39, "constant symbol has no size"},
-        {40, "duplicate \"case\" label (value %1)"},
-        {41, "invalid ellipsis, array size is not known"},
-        {42, "invalid combination of class specifiers"},
-        {43, "character constant exceeds range for packed string"},
-        {45, "too many function arguments"},
-        {46, "unknown array size (variable \"%1\")"},
-        {47, "array sizes do not match, or destination too small"},
-        {48, "array dimensions do not match"},
-        {50, "invalid range"},
-        {51, "invalid subscript, use \"[ ]\" on major dimensions"},
-        {52, "multi-dimensional arrays must be fully initialized"},
-        {53, "exceeding maximum number of dimensions"},
-        {54, "unmatched closing brace"},
-        {55, "start of function body without function header"},
-        {56, "arrays, locals and arguments cannot be public"},
-        {59, "function argument may not have a default value"},
-        {60, "multiple \"#else\" directives between #if ... #endif"},
-        {61, "\"#elseif\" directive follows an \"#else\" directive"},
-        {62, "number of operands does not fit the operator"},
-        {64, "cannot change predefined operators"},
-        {66, "operator argument may not be a reference or array"},
-        {67, "variable cannot be both a reference and an array"},
-        {70, "rational number support was not enabled"},
-        {72, "\"sizeof\" operator is invalid on functions"},
-        {73, "function argument must be an array (argument %1)"},
-        {74, "#define pattern must start with a letter"},
-        {75, "input line too long (after substitutions)"},
-        {76, "syntax error in the expression, or invalid call"},
-        {78, "function uses both \"return\" and \"return <value>\""},
-        {79, "inconsistent return types (array & non-array)"},
-        {80, "unknown symbol, or not a constant symbol \"%1\""},
-        {90, "invalid character in source (code %1)"},
-        {91, "\"%1\" is not a function"},
-        {92, "division by zero in constant expression"},
-        {93, "array is too large"},
-        {94, "number is too large"},
-        {95, "nesting too deep"},
-        {96, "too many case values in \"switch\" (at most %1)"},
-        {100, "cannot read from file: \"%1\""},
-        {101, "cannot write to file: \"%1\""},
-        {102, "table overflow: \"%1\""},
-        {105, "numeric overflow, exceeding capacity"},
-        {106, "compiled script exceeds the maximum memory size"},
-        {107, "too many error messages"},
-        {110, "assertion failed: %1"},
-        {111, "user error: %1"},
-        {200, "symbol \"%1\" is truncated to 31 characters"},
-        {201, "redefinition of constant/macro \"%1\""},
-        {202, "number of arguments does not match definition"},
-        {203, "symbol is never used: \"%1\""},
-        {204, "symbol is assigned a value that is never used: \"%1\""},
-        {205, "redundant code: constant expression is zero"},
-        {206, "redundant test: constant expression is non-zero"},
-        {207, "unknown #pragma"},
-        {209, "function \"%1\" should return a value"},
-        {211, "possibly unintended assignment"},
-        {213, "tag mismatch"},
-        {215, "expression has no effect"},
-        {219, "local variable \"%1\" shadows a variable"},
-        {224, "indeterminate array size in \"sizeof\" (\"%1\")"},
-        {225, "unreachable code"},
+// The text of every message of ScDiag.h; %1 and %2 stand for the message arguments.
+const std::map<Msg, const char*>& Texts() {
+    static const std::map<Msg, const char*> texts = {
+        {Msg::ExpectedToken, "expected token: \"%1\", but found \"%2\""},
+        {Msg::OneStatementPerCase, "only one statement may follow each \"case\""},
+        {Msg::DeclarationNeedsBlock, "local variable declaration needs a compound block"},
+        {Msg::NotImplemented, "function \"%1\" is not implemented"},
+        {Msg::NoArgumentsAllowed, "function may not have arguments"},
+        {Msg::MustAssignToArray, "must be assigned to an array"},
+        {Msg::OperatorRedefined, "operator cannot be redefined"},
+        {Msg::NotConstant, "must be a constant expression; assumed zero"},
+        {Msg::InvalidArraySize, "invalid array size (negative or zero)"},
+        {Msg::InvalidDeclaration, "invalid function or declaration"},
+        {Msg::InvalidOutsideFunctions, "invalid outside functions"},
+        {Msg::InvalidCallAddress, "invalid function call, not a valid address"},
+        {Msg::NoEntryPoint, "no entry point (no public functions)"},
+        {Msg::NotInSwitch, "invalid statement; not in switch"},
+        {Msg::DefaultNotLast, "\"default\" must be the last case in switch"},
+        {Msg::MultipleDefaults, "multiple defaults in \"switch\""},
+        {Msg::UndefinedSymbol, "undefined symbol \"%1\""},
+        {Msg::InitExceedsSize, "initialization data exceeds declared size"},
+        {Msg::NotALabel, "not a label: \"%1\""},
+        {Msg::InvalidSymbolName, "invalid symbol name \"%1\""},
+        {Msg::AlreadyDefined, "symbol already defined: \"%1\""},
+        {Msg::NotLvalue, "must be lvalue (non-constant)"},
+        {Msg::ArrayAssignNotSimple, "array assignment must be simple assignment"},
+        {Msg::BreakOutOfContext, "\"break\" or \"continue\" is out of context"},
+        {Msg::HeadingDiffers, "function heading differs from prototype"},
+        {Msg::NoMatchingIf, "no matching \"#if...\""},
+        {Msg::InvalidCharConstant, "invalid character constant"},
+        {Msg::InvalidSubscript, "invalid subscript (not an array or too many)"},
+        {Msg::InvalidExpression, "invalid expression, assumed zero"},
+        {Msg::BlockNotClosed, "compound statement not closed at end of file"},
+        {Msg::UnknownDirective, "unknown directive"},
+        {Msg::IndexOutOfBounds, "array index out of bounds (variable \"%1\")"},
+        {Msg::MustBeIndexed, "array must be indexed (variable \"%1\")"},
+        {Msg::NoDefaultValue, "argument does not have a default value (argument %1)"},
+        {Msg::ArgumentTypeMismatch, "argument type mismatch (argument %1)"},
+        {Msg::EmptyStatement, "empty statement"},
+        {Msg::InvalidString, "invalid string (possibly non-terminated string)"},
+        {Msg::ExtraCharacters, "extra characters on line"},
+        {Msg::ConstantHasNoSize, "constant symbol has no size"},
+        {Msg::DuplicateCase, "duplicate \"case\" label (value %1)"},
+        {Msg::InvalidEllipsis, "invalid ellipsis, array size is not known"},
+        {Msg::InvalidSpecifiers, "invalid combination of class specifiers"},
+        {Msg::PackedCharRange, "character constant exceeds range for packed string"},
+        {Msg::TooManyArguments, "too many function arguments"},
+        {Msg::UnknownArraySize, "unknown array size (variable \"%1\")"},
+        {Msg::ArraySizesDiffer, "array sizes do not match, or destination too small"},
+        {Msg::ArrayDimensionsDiffer, "array dimensions do not match"},
+        {Msg::InvalidRange, "invalid range"},
+        {Msg::UseMajorSubscript, "invalid subscript, use \"[ ]\" on major dimensions"},
+        {Msg::NotFullyInitialized, "multi-dimensional arrays must be fully initialized"},
+        {Msg::TooManyDimensions, "exceeding maximum number of dimensions"},
+        {Msg::UnmatchedBrace, "unmatched closing brace"},
+        {Msg::BodyWithoutHeader, "start of function body without function header"},
+        {Msg::CannotBePublic, "arrays, locals and arguments cannot be public"},
+        {Msg::DefaultNotAllowed, "function argument may not have a default value"},
+        {Msg::MultipleElse, "multiple \"#else\" directives between #if ... #endif"},
+        {Msg::ElseifAfterElse, "\"#elseif\" directive follows an \"#else\" directive"},
+        {Msg::OperandCount, "number of operands does not fit the operator"},
+        {Msg::PredefinedOperator, "cannot change predefined operators"},
+        {Msg::OperatorArgumentKind, "operator argument may not be a reference or array"},
+        {Msg::ReferenceArray, "variable cannot be both a reference and an array"},
+        {Msg::RationalNotEnabled, "rational number support was not enabled"},
+        {Msg::SizeofFunction, "\"sizeof\" operator is invalid on functions"},
+        {Msg::ArgumentNotArray, "function argument must be an array (argument %1)"},
+        {Msg::DefinePattern, "#define pattern must start with a letter"},
+        {Msg::LineTooLong, "input line too long (after substitutions)"},
+        {Msg::SyntaxError, "syntax error in the expression, or invalid call"},
+        {Msg::MixedReturns, "function uses both \"return\" and \"return <value>\""},
+        {Msg::InconsistentReturns, "inconsistent return types (array & non-array)"},
+        {Msg::NotConstantSymbol, "unknown symbol, or not a constant symbol \"%1\""},
+        {Msg::InvalidCharacter, "invalid character in source (code %1)"},
+        {Msg::NotAFunction, "\"%1\" is not a function"},
+        {Msg::DivisionByZero, "division by zero in constant expression"},
+        {Msg::ArrayTooLarge, "array is too large"},
+        {Msg::NumberTooLarge, "number is too large"},
+        {Msg::NestingTooDeep, "nesting too deep"},
+        {Msg::TooManyCases, "too many case values in \"switch\" (at most %1)"},
+        {Msg::CannotRead, "cannot read from file: \"%1\""},
+        {Msg::CannotWrite, "cannot write to file: \"%1\""},
+        {Msg::TableOverflow, "table overflow: \"%1\""},
+        {Msg::NumericOverflow, "numeric overflow, exceeding capacity"},
+        {Msg::CodeTooLarge, "compiled script exceeds the maximum memory size"},
+        {Msg::TooManyErrors, "too many error messages"},
+        {Msg::AssertionFailed, "assertion failed: %1"},
+        {Msg::UserError, "user error: %1"},
+        {Msg::SymbolTruncated, "symbol \"%1\" is truncated to 31 characters"},
+        {Msg::Redefinition, "redefinition of constant/macro \"%1\""},
+        {Msg::ArgumentCount, "number of arguments does not match definition"},
+        {Msg::NeverUsed, "symbol is never used: \"%1\""},
+        {Msg::ValueNeverUsed, "symbol is assigned a value that is never used: \"%1\""},
+        {Msg::RedundantCode, "redundant code: constant expression is zero"},
+        {Msg::RedundantTest, "redundant test: constant expression is non-zero"},
+        {Msg::UnknownPragma, "unknown #pragma"},
+        {Msg::ShouldReturnValue, "function \"%1\" should return a value"},
+        {Msg::PossibleAssignment, "possibly unintended assignment"},
+        {Msg::TagMismatch, "tag mismatch"},
+        {Msg::NoEffect, "expression has no effect"},
+        {Msg::ShadowsVariable, "local variable \"%1\" shadows a variable"},
+        {Msg::IndeterminateSize, "indeterminate array size in \"sizeof\" (\"%1\")"},
+        {Msg::UnreachableCode, "unreachable code"},
     };
     return texts;
 }
 
-std::string Format(int number, const std::string& arg, const std::string& arg2) {
-    auto it = Texts().find(number);
+std::string Format(Msg message, const std::string& arg, const std::string& arg2) {
+    auto it = Texts().find(message);
     std::string text = it != Texts().end() ? it->second : "unknown message";
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
@@ -128,6 +129,15 @@ std::string Format(int number, const std::string& arg, const std::string& arg2) 
         }
     }
     return out;
+}
+
+// "error 017", "fatal error 107" or "warning 213".
+std::string Heading(Msg message) {
+    const int number = int(message);
+    char num[8];
+    snprintf(num, sizeof num, "%03d", number);
+    const char* kind = number >= 200 ? "warning" : number >= 100 ? "fatal error" : "error";
+    return std::string(kind) + " " + num;
 }
 
 // Message arguments come from the source: keep them short and printable.
@@ -156,19 +166,17 @@ void ScDiag::Print(const std::string& text) {
     sink(line.c_str());
 }
 
-void ScDiag::Error(int number, const std::string& arg, const std::string& arg2) {
-    ErrorAt(curFile, curLine, number, arg, arg2);
+void ScDiag::Error(Msg message, const std::string& arg, const std::string& arg2) {
+    ErrorAt(curFile, curLine, message, arg, arg2);
 }
 
-void ScDiag::ErrorAt(int file, int line, int number, const std::string& arg, const std::string& arg2) {
+void ScDiag::ErrorAt(int file, int line, Msg message, const std::string& arg, const std::string& arg2) {
+    const int number = int(message);
     bool warning = number >= 200;
-    if (warning && disabled.count(number)) return;
+    if (warning && disabled.count(message)) return;
     std::string where =
         files.empty() ? std::string("sc") : Clean(files[file]) + "(" + std::to_string(line) + ")";
-    char num[8];
-    snprintf(num, sizeof num, "%03d", number);
-    const char* kind = warning ? "warning" : number >= 100 ? "fatal error" : "error";
-    Print(where + " : " + kind + " " + num + ": " + Format(number, Clean(arg), Clean(arg2)));
+    Print(where + " : " + Heading(message) + ": " + Format(message, Clean(arg), Clean(arg2)));
     if (warning) {
         warnings++;
         return;
@@ -177,7 +185,7 @@ void ScDiag::ErrorAt(int file, int line, int number, const std::string& arg, con
     if (number >= 100 && number < 200) throw FatalError{};
     if (errors >= kMaxErrors) {
         errors++;
-        Print(where + " : fatal error 107: " + Format(107, "", ""));
+        Print(where + " : " + Heading(Msg::TooManyErrors) + ": " + Format(Msg::TooManyErrors, "", ""));
         throw FatalError{};
     }
 }

@@ -1,51 +1,16 @@
-// ScLexer.cpp — preprocessor and lexer of the Small compiler (see ScLexer.h).
+// ScLexer.cpp — the lexer of the Small compiler: source files and includes, lines with
+// comments removed, tokens; the directives and macros are in ScLexerPreprocess.cpp
+// (see ScLexer.h).
 #include "script/ScLexer.h"
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace sc {
 
 namespace {
-
-bool IsIdentStart(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@';
-}
-bool IsIdentChar(int c) {
-    return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && IsSpace((unsigned char)s[a]))
-        a++;
-    while (b > a && IsSpace((unsigned char)s[b - 1]))
-        b--;
-    return s.substr(a, b - a);
-}
-
-// Skips a string or character literal starting at s[i] (the quote); returns the index
-// after it (or the end of the line when it is not closed).
-size_t SkipLiteral(const std::string& s, size_t i, int ctrl) {
-    char quote = s[i++];
-    while (i < s.size()) {
-        if (s[i] == ctrl && i + 1 < s.size()) {
-            i += 2;
-            continue;
-        }
-        if (s[i++] == quote) break;
-    }
-    return i;
-}
 
 struct OpSpelling {
     const char* text;
@@ -74,7 +39,7 @@ bool ScLexer::PushFile(const std::string& path) {
         in.read(buffer, sizeof buffer);
         f.text.append(buffer, size_t(in.gcount()));
         if (f.text.size() > kMaxFileSize) {
-            diag.Error(102, "file size");
+            diag.Error(Msg::TableOverflow, "file size");
             return false;
         }
     }
@@ -87,7 +52,7 @@ bool ScLexer::PushFile(const std::string& path) {
 
 void ScLexer::PushText(const std::string& path, std::string text) {
     totalSource += text.size();
-    if (totalSource > kMaxTotalSource) diag.Error(102, "source size");
+    if (totalSource > kMaxTotalSource) diag.Error(Msg::TableOverflow, "source size");
     SourceFile f;
     f.text = std::move(text);
     f.diagFile = diag.AddFile(path);
@@ -99,7 +64,7 @@ void ScLexer::PushText(const std::string& path, std::string text) {
 
 void ScLexer::OpenText(const std::string& name, const std::string& text) {
     if (text.size() > kMaxFileSize) {
-        diag.Error(102, "file size");
+        diag.Error(Msg::TableOverflow, "file size");
         return;
     }
     PushText(name, text);
@@ -107,7 +72,7 @@ void ScLexer::OpenText(const std::string& name, const std::string& text) {
 
 bool ScLexer::OpenMain(const std::string& path) {
     if (!PushFile(path)) {
-        diag.Error(100, path);
+        diag.Error(Msg::CannotRead, path);
         return false;
     }
     return true;
@@ -119,7 +84,7 @@ bool ScLexer::Include(const std::string& rawName, bool system, bool tryOnly) {
     std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     if (last.find('.') == std::string::npos) name += ".inc";
     if (files.size() >= size_t(kMaxIncludeDepth)) {
-        diag.Error(102, "include depth");
+        diag.Error(Msg::TableOverflow, "include depth");
         return false;
     }
     std::vector<std::string> candidates;
@@ -138,7 +103,7 @@ bool ScLexer::Include(const std::string& rawName, bool system, bool tryOnly) {
         if (included.count(canonical)) return true; // a file is read only once
         if (PushFile(path)) return true;
     }
-    if (!tryOnly) diag.Error(100, rawName);
+    if (!tryOnly) diag.Error(Msg::CannotRead, rawName);
     return false;
 }
 
@@ -148,9 +113,9 @@ bool ScLexer::ReadLine(std::string& line) {
         if (f.pos >= f.text.size()) {
             curFile = f.diagFile;
             diag.SetPosition(curFile, f.line);
-            if (f.inComment) diag.Error(1, "*/", "-end of file-");
+            if (f.inComment) diag.Error(Msg::ExpectedToken, "*/", "-end of file-");
             if (ifs.size() > f.ifBase) {
-                diag.Error(1, "#endif", "-end of file-");
+                diag.Error(Msg::ExpectedToken, "#endif", "-end of file-");
                 ifs.resize(f.ifBase);
             }
             files.pop_back();
@@ -165,7 +130,7 @@ bool ScLexer::ReadLine(std::string& line) {
         if (end - f.pos > kMaxLine) {
             line.assign(f.text, f.pos, kMaxLine);
             f.pos = end + 1;
-            diag.Error(75);
+            diag.Error(Msg::LineTooLong);
             line.clear(); // a cut line would only give follow-up errors
         } else {
             line.assign(f.text, f.pos, end - f.pos);
@@ -209,118 +174,6 @@ void ScLexer::StripComments(std::string& line, bool& inComment) {
         }
     }
     line.swap(out);
-}
-
-bool ScLexer::MatchMacro(const Macro& m, const std::string& line, size_t at, size_t& end,
-                         std::vector<std::string>& args) {
-    const std::string& p = m.pattern;
-    size_t pi = 0, li = at;
-    // The leading name matches already; it must end at a word boundary.
-    while (pi < p.size() && IsIdentChar((unsigned char)p[pi]))
-        pi++;
-    li += pi;
-    if (pi == p.size()) {
-        if (li < line.size() && IsIdentChar((unsigned char)line[li])) return false;
-        end = li;
-        return true;
-    }
-    args.assign(10, std::string());
-    while (pi < p.size()) {
-        if (p[pi] == '%' && pi + 1 < p.size() && IsDigit(p[pi + 1])) {
-            int n = p[pi + 1] - '0';
-            pi += 2;
-            char stop = pi < p.size() ? p[pi] : 0;
-            int depth = 0;
-            size_t start = li;
-            while (li < line.size()) {
-                char c = line[li];
-                if (c == '"' || c == '\'') {
-                    li = SkipLiteral(line, li, ctrlChar);
-                    continue;
-                }
-                if (depth == 0 && stop != 0 && c == stop) break;
-                if (depth == 0 && stop == 0 && (c == ',' || c == ';' || c == ')')) break;
-                if (c == '(' || c == '[' || c == '{') depth++;
-                if (c == ')' || c == ']' || c == '}') {
-                    if (depth == 0) break;
-                    depth--;
-                }
-                li++;
-            }
-            if (stop != 0 && (li >= line.size() || line[li] != stop)) return false;
-            args[n] = Trim(line.substr(start, li - start));
-        } else {
-            while (li < line.size() && IsSpace((unsigned char)line[li]) && !IsSpace((unsigned char)p[pi]))
-                li++;
-            if (li >= line.size() || line[li] != p[pi]) return false;
-            li++;
-            pi++;
-        }
-    }
-    end = li;
-    return true;
-}
-
-bool ScLexer::Substitute(std::string& line, bool directive) {
-    if (macros.empty()) return true;
-    int count = 0;
-    size_t i = 0;
-    bool skipNext = false;
-    while (i < line.size()) {
-        unsigned char c = line[i];
-        if (c == '"' || c == '\'') {
-            i = SkipLiteral(line, i, ctrlChar);
-            continue;
-        }
-        if (IsDigit(c)) {
-            while (i < line.size() && IsIdentChar((unsigned char)line[i]))
-                i++;
-            continue;
-        }
-        if (!IsIdentStart(c)) {
-            i++;
-            continue;
-        }
-        size_t j = i;
-        while (j < line.size() && IsIdentChar((unsigned char)line[j]))
-            j++;
-        std::string name = line.substr(i, j - i);
-        if (skipNext) { // the operand of `defined` names a macro; keep it
-            skipNext = false;
-            i = j;
-            continue;
-        }
-        if (directive && name == "defined") {
-            skipNext = true;
-            i = j;
-            continue;
-        }
-        auto it = macros.find(name);
-        size_t end = 0;
-        std::vector<std::string> args;
-        if (it == macros.end() || !MatchMacro(it->second, line, i, end, args)) {
-            i = j;
-            continue;
-        }
-        std::string text;
-        const std::string& t = it->second.text;
-        for (size_t k = 0; k < t.size(); k++) {
-            if (t[k] == '%' && k + 1 < t.size() && IsDigit(t[k + 1]) && !args.empty()) {
-                text += args[t[k + 1] - '0'];
-                k++;
-            } else {
-                text += t[k];
-            }
-        }
-        line = line.substr(0, i) + text + line.substr(end);
-        expansionWork += line.size();
-        if (expansionWork > kMaxExpansionWork) diag.Error(102, "macro expansion");
-        if (++count > kMaxSubstitutions || line.size() > kMaxExpanded) {
-            diag.Error(75);
-            return false;
-        }
-    }
-    return true;
 }
 
 cell ScLexer::ReadEscape(const std::string& s, size_t& i, bool& ok) {
@@ -396,123 +249,13 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
         t.line = curLine;
         t.newline = first;
         if (IsIdentStart(c)) {
-            size_t j = i;
-            while (j < line.size() && IsIdentChar((unsigned char)line[j]))
-                j++;
-            t.text = line.substr(i, j - i);
-            if (t.text.size() > kMaxNameLength) {
-                diag.Error(20, t.text);
-                t.text.resize(kMaxNameLength);
-            }
-            t.kind = KeywordKind(t.text);
-            if (t.kind == tIDENT && j < line.size() && line[j] == ':' &&
-                (j + 1 >= line.size() || line[j + 1] != ':'))
-                t.colonAfter = true;
-            i = j;
+            i = ReadName(line, i, t);
         } else if (IsDigit(c)) {
-            size_t j = i;
-            uint64_t v = 0;
-            bool overflow = false;
-            t.kind = tNUMBER;
-            if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X')) {
-                j += 2;
-                while (j < line.size() && isxdigit((unsigned char)line[j])) {
-                    char d = line[j++];
-                    v = v * 16 + (IsDigit(d) ? d - '0' : (tolower(d) - 'a' + 10));
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-            } else if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'b' || line[i + 1] == 'B')) {
-                j += 2;
-                while (j < line.size() && (line[j] == '0' || line[j] == '1')) {
-                    v = v * 2 + (line[j++] - '0');
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-            } else {
-                while (j < line.size() && IsDigit(line[j])) {
-                    v = v * 10 + (line[j++] - '0');
-                    if (v > 0xFFFFFFFFull) overflow = true, v = 0;
-                }
-                if (j + 1 < line.size() && line[j] == '.' && IsDigit(line[j + 1])) {
-                    j++;
-                    while (j < line.size() && IsDigit(line[j]))
-                        j++;
-                    if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
-                        size_t k = j + 1;
-                        if (k < line.size() && (line[k] == '-' || line[k] == '+')) k++;
-                        if (k < line.size() && IsDigit(line[k])) {
-                            j = k;
-                            while (j < line.size() && IsDigit(line[j]))
-                                j++;
-                        }
-                    }
-                    t.kind = tRATIONAL;
-                    if (rationalTag == 0) {
-                        diag.Error(70);
-                    } else {
-                        float f = strtof(line.substr(i, j - i).c_str(), nullptr);
-                        if (std::isinf(f)) diag.Error(94);
-                        uint32_t bits;
-                        memcpy(&bits, &f, 4);
-                        v = bits;
-                    }
-                }
-            }
-            if (overflow) diag.Error(94);
-            t.value = cell(uint32_t(v));
-            t.text = line.substr(i, j - i);
-            i = j;
+            i = ReadNumber(line, i, t);
         } else if (c == '\'') {
-            size_t j = i + 1;
-            bool ok = true;
-            cell v = 0;
-            if (j < line.size() && line[j] == ctrlChar) {
-                j++;
-                v = ReadEscape(line, j, ok);
-            } else if (j < line.size()) {
-                v = (unsigned char)line[j++];
-            } else {
-                ok = false;
-            }
-            if (!ok || j >= line.size() || line[j] != '\'') {
-                diag.Error(27);
-                i = SkipLiteral(line, i, ctrlChar);
-            } else {
-                i = j + 1;
-            }
-            t.kind = tNUMBER;
-            t.value = v;
-            t.text = "'";
+            i = ReadCharacter(line, i, t);
         } else if (c == '"' || (c == '!' && i + 1 < line.size() && line[i + 1] == '"')) {
-            bool bang = c == '!';
-            size_t j = i + (bang ? 2 : 1);
-            bool closed = false, ok = true;
-            t.kind = tSTRING;
-            t.packed = bang != packDefault;
-            while (j < line.size()) {
-                if (line[j] == '"') {
-                    closed = true;
-                    j++;
-                    break;
-                }
-                cell ch;
-                if (line[j] == ctrlChar) {
-                    j++;
-                    ch = ReadEscape(line, j, ok);
-                } else {
-                    ch = (unsigned char)line[j++];
-                }
-                t.string.push_back(ch);
-            }
-            if (!closed || !ok) diag.Error(37);
-            if (t.packed) {
-                for (cell ch : t.string)
-                    if (ch < 0 || ch > 255) {
-                        diag.Error(43);
-                        break;
-                    }
-            }
-            t.text = "\"";
-            i = j;
+            i = ReadString(line, i, t);
         } else {
             t.kind = 0;
             for (const OpSpelling& op : kOps) {
@@ -528,7 +271,7 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
                     t.kind = c;
                     i++;
                 } else {
-                    if (!reported) diag.Error(90, std::to_string(c));
+                    if (!reported) diag.Error(Msg::InvalidCharacter, std::to_string(c));
                     reported = true;
                     i++;
                     continue;
@@ -541,149 +284,136 @@ void ScLexer::Tokenize(const std::string& line, std::vector<Token>& out) {
     }
 }
 
-cell ScLexer::EvalLine(const std::string& rest) {
-    std::string line = rest;
-    if (!Substitute(line, true)) return 0;
-    std::vector<Token> tokens;
-    Tokenize(line, tokens);
-    Token end;
-    end.file = curFile;
-    end.line = curLine;
-    tokens.push_back(end);
-    return evalConst ? evalConst(tokens) : 0;
+// Each of these reads one token starting at line[i] into t and gives the index after it.
+size_t ScLexer::ReadName(const std::string& line, size_t i, Token& t) {
+    size_t j = i;
+    while (j < line.size() && IsIdentChar((unsigned char)line[j]))
+        j++;
+    t.text = line.substr(i, j - i);
+    if (t.text.size() > kMaxNameLength) {
+        diag.Error(Msg::InvalidSymbolName, t.text);
+        t.text.resize(kMaxNameLength);
+    }
+    t.kind = KeywordKind(t.text);
+    if (t.kind == tIDENT && j < line.size() && line[j] == ':' && (j + 1 >= line.size() || line[j + 1] != ':'))
+        t.colonAfter = true;
+    return j;
 }
 
-void ScLexer::Directive(const std::string& text) {
-    size_t i = 1;
-    while (i < text.size() && IsSpace((unsigned char)text[i]))
-        i++;
+// Decimal, hexadecimal and binary integers; rational literals once they are enabled.
+size_t ScLexer::ReadNumber(const std::string& line, size_t i, Token& t) {
+    unsigned char c = line[i];
     size_t j = i;
-    while (j < text.size() && IsIdentChar((unsigned char)text[j]))
-        j++;
-    std::string word = text.substr(i, j - i);
-    std::string rest = Trim(text.substr(j));
-
-    // Conditional compilation is tracked even inside skipped regions.
-    if (word == "if") {
-        if (ifs.size() >= size_t(kMaxIfNesting)) {
-            diag.Error(102, "#if nesting");
-            return;
+    uint64_t v = 0;
+    bool overflow = false;
+    t.kind = tNUMBER;
+    if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'x' || line[i + 1] == 'X')) {
+        j += 2;
+        while (j < line.size() && isxdigit((unsigned char)line[j])) {
+            char d = line[j++];
+            v = v * 16 + (IsDigit(d) ? d - '0' : (tolower(d) - 'a' + 10));
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
         }
-        bool parent = Active();
-        bool value = parent && EvalLine(rest) != 0;
-        ifs.push_back({value, parent, value, false});
-        return;
-    }
-    if (word == "elseif" || word == "else" || word == "endif") {
-        if (ifs.size() <= (files.empty() ? 0 : files.back().ifBase)) {
-            diag.Error(26);
-            return;
-        }
-        IfState& s = ifs.back();
-        if (word == "endif") {
-            ifs.pop_back();
-        } else if (word == "else") {
-            if (s.seenElse) diag.Error(60);
-            s.seenElse = true;
-            s.active = s.parent && !s.taken;
-            s.taken = s.taken || s.active;
-        } else {
-            if (s.seenElse) diag.Error(61);
-            s.active = s.parent && !s.taken && EvalLine(rest) != 0;
-            s.taken = s.taken || s.active;
-        }
-        return;
-    }
-    if (!Active()) return;
-
-    if (word == "include" || word == "tryinclude") {
-        bool system = false;
-        std::string name = rest;
-        if (!name.empty() && (name[0] == '<' || name[0] == '"')) {
-            char close = name[0] == '<' ? '>' : '"';
-            system = name[0] == '<';
-            size_t e = name.find(close, 1);
-            if (e == std::string::npos) {
-                diag.Error(37);
-                return;
-            }
-            name = name.substr(1, e - 1);
-        }
-        if (name.empty()) {
-            diag.Error(100, name);
-            return;
-        }
-        Include(name, system, word == "tryinclude");
-    } else if (word == "define") {
-        size_t k = 0;
-        while (k < rest.size() && !IsSpace((unsigned char)rest[k]))
-            k++;
-        Macro m;
-        m.pattern = rest.substr(0, k);
-        m.text = Trim(rest.substr(k));
-        if (m.pattern.empty() || !IsIdentStart((unsigned char)m.pattern[0])) {
-            diag.Error(74);
-            return;
-        }
-        size_t n = 0;
-        while (n < m.pattern.size() && IsIdentChar((unsigned char)m.pattern[n]))
-            n++;
-        std::string name = m.pattern.substr(0, n);
-        if (macros.count(name)) diag.Error(201, name);
-        macros[name] = m;
-    } else if (word == "undef") {
-        macros.erase(rest);
-    } else if (word == "endinput") {
-        if (!files.empty()) files.back().pos = files.back().text.size();
-    } else if (word == "error") {
-        diag.Error(111, rest);
-    } else if (word == "assert") {
-        if (EvalLine(rest) == 0) diag.Error(110, rest);
-    } else if (word == "pragma") {
-        size_t k = 0;
-        while (k < rest.size() && IsIdentChar((unsigned char)rest[k]))
-            k++;
-        std::string name = rest.substr(0, k);
-        std::string arg = Trim(rest.substr(k));
-        long number = strtol(arg.c_str(), nullptr, 0);
-        if (name == "ctrlchar") {
-            if (arg.size() >= 3 && arg[0] == '\'' && arg[2] == '\'')
-                ctrlChar = (unsigned char)arg[1];
-            else if (number > 0 && number < 128)
-                ctrlChar = int(number);
-            else
-                diag.Error(27);
-        } else if (name == "semicolon") {
-            semicolonRequired = number != 0;
-        } else if (name == "pack") {
-            packDefault = number != 0;
-        } else if (name == "rational") {
-            size_t e = 0;
-            while (e < arg.size() && IsIdentChar((unsigned char)arg[e]))
-                e++;
-            std::string tag = arg.substr(0, e);
-            if (tag.empty() || !tagId)
-                diag.Error(20, arg);
-            else
-                rationalTag = tagId(tag);
-        } else if (name == "dynamic") {
-            if (number < 64 || number > long(amx::kMaxMemory / 8))
-                diag.Error(106);
-            else
-                dynamicCells = cell(number);
-        } else if (name == "unused") {
-            std::stringstream ss(arg);
-            std::string item;
-            while (std::getline(ss, item, ','))
-                unusedNames.insert(Trim(item));
-        } else if (name == "tabsize" || name == "library") {
-            // accepted, nothing to do
-        } else {
-            diag.Error(207);
+    } else if (c == '0' && i + 1 < line.size() && (line[i + 1] == 'b' || line[i + 1] == 'B')) {
+        j += 2;
+        while (j < line.size() && (line[j] == '0' || line[j] == '1')) {
+            v = v * 2 + (line[j++] - '0');
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
         }
     } else {
-        diag.Error(31);
+        while (j < line.size() && IsDigit(line[j])) {
+            v = v * 10 + (line[j++] - '0');
+            if (v > 0xFFFFFFFFull) overflow = true, v = 0;
+        }
+        if (j + 1 < line.size() && line[j] == '.' && IsDigit(line[j + 1])) {
+            j++;
+            while (j < line.size() && IsDigit(line[j]))
+                j++;
+            if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
+                size_t k = j + 1;
+                if (k < line.size() && (line[k] == '-' || line[k] == '+')) k++;
+                if (k < line.size() && IsDigit(line[k])) {
+                    j = k;
+                    while (j < line.size() && IsDigit(line[j]))
+                        j++;
+                }
+            }
+            t.kind = tRATIONAL;
+            if (rationalTag == 0) {
+                diag.Error(Msg::RationalNotEnabled);
+            } else {
+                float f = strtof(line.substr(i, j - i).c_str(), nullptr);
+                if (std::isinf(f)) diag.Error(Msg::NumberTooLarge);
+                uint32_t bits;
+                memcpy(&bits, &f, 4);
+                v = bits;
+            }
+        }
     }
+    if (overflow) diag.Error(Msg::NumberTooLarge);
+    t.value = cell(uint32_t(v));
+    t.text = line.substr(i, j - i);
+    return j;
+}
+
+size_t ScLexer::ReadCharacter(const std::string& line, size_t i, Token& t) {
+    size_t end;
+    size_t j = i + 1;
+    bool ok = true;
+    cell v = 0;
+    if (j < line.size() && line[j] == ctrlChar) {
+        j++;
+        v = ReadEscape(line, j, ok);
+    } else if (j < line.size()) {
+        v = (unsigned char)line[j++];
+    } else {
+        ok = false;
+    }
+    if (!ok || j >= line.size() || line[j] != '\'') {
+        diag.Error(Msg::InvalidCharConstant);
+        end = SkipLiteral(line, i, ctrlChar);
+    } else {
+        end = j + 1;
+    }
+    t.kind = tNUMBER;
+    t.value = v;
+    t.text = "'";
+    return end;
+}
+
+// "text" or !"text" (packed unless the default is packed).
+size_t ScLexer::ReadString(const std::string& line, size_t i, Token& t) {
+    unsigned char c = line[i];
+    bool bang = c == '!';
+    size_t j = i + (bang ? 2 : 1);
+    bool closed = false, ok = true;
+    t.kind = tSTRING;
+    t.packed = bang != packDefault;
+    while (j < line.size()) {
+        if (line[j] == '"') {
+            closed = true;
+            j++;
+            break;
+        }
+        cell ch;
+        if (line[j] == ctrlChar) {
+            j++;
+            ch = ReadEscape(line, j, ok);
+        } else {
+            ch = (unsigned char)line[j++];
+        }
+        t.string.push_back(ch);
+    }
+    if (!closed || !ok) diag.Error(Msg::InvalidString);
+    if (t.packed) {
+        for (cell ch : t.string)
+            if (ch < 0 || ch > 255) {
+                diag.Error(Msg::PackedCharRange);
+                break;
+            }
+    }
+    t.text = "\"";
+    return j;
 }
 
 bool ScLexer::ProcessLine() {

@@ -86,7 +86,16 @@ class ScLexer {
     bool MatchMacro(const Macro& m, const std::string& line, size_t at, size_t& end,
                     std::vector<std::string>& args);
     void Directive(const std::string& line);
+    void IfDirective(const std::string& rest);
+    void ElseDirective(const std::string& word, const std::string& rest);
+    void IncludeDirective(const std::string& rest, bool tryOnly);
+    void DefineDirective(const std::string& rest);
+    void Pragma(const std::string& rest);
     void Tokenize(const std::string& line, std::vector<Token>& out);
+    size_t ReadName(const std::string& line, size_t i, Token& t);
+    size_t ReadNumber(const std::string& line, size_t i, Token& t);
+    size_t ReadCharacter(const std::string& line, size_t i, Token& t);
+    size_t ReadString(const std::string& line, size_t i, Token& t);
     cell ReadEscape(const std::string& s, size_t& i, bool& ok);
     cell EvalLine(const std::string& rest);
     bool Active() const { return ifs.empty() || ifs.back().active; }

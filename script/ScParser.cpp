@@ -1,4 +1,6 @@
-// ScParser.cpp — Small parser (see ScParser.h).
+// ScParser.cpp — the Small parser's token handling, #if expressions and top-level
+// declarations (see ScParser.h); statements and expressions are in ScParserStmt.cpp and
+// ScParserExpr.cpp.
 #include "script/ScParser.h"
 
 #include "script/ScCodeGen.h"
@@ -51,7 +53,7 @@ bool ScParser::Match(int kind) {
 
 bool ScParser::Expect(int kind) {
     if (Match(kind)) return true;
-    diag.Error(1, TokenName(kind), tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    diag.Error(Msg::ExpectedToken, TokenName(kind), tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     return false;
 }
 
@@ -65,8 +67,8 @@ void ScParser::ExpectEnd() {
         (tok.newline || tok.kind == '}' || tok.kind == kwElse || tok.kind == kwWhile || tok.kind == tEOF))
         return;
     // Reported where the statement ended, not where the next one starts.
-    diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, 1, ";",
-                 tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
+    diag.ErrorAt(tok.newline ? prevFile : tok.file, tok.newline ? prevLine : tok.line, Msg::ExpectedToken,
+                 ";", tok.kind == tIDENT ? tok.text : TokenName(tok.kind));
     // Recover at the end of the line.
     while (tok.kind != tEOF && tok.kind != ';' && tok.kind != '}' && !tok.newline)
         Advance();
@@ -80,8 +82,8 @@ void ScParser::SkipStatement() {
 }
 
 ExprPtr ScParser::NewExpr(ExprKind kind) {
-    if (++nodes > kMaxExprNodes) diag.Error(102, "expression size");
-    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
+    if (++nodes > kMaxExprNodes) diag.Error(Msg::TableOverflow, "expression size");
+    if (++totalNodes > kMaxProgramNodes) diag.Error(Msg::TableOverflow, "program size");
     auto e = std::make_unique<Expr>();
     e->kind = kind;
     e->file = tok.file;
@@ -90,7 +92,7 @@ ExprPtr ScParser::NewExpr(ExprKind kind) {
 }
 
 StmtPtr ScParser::NewStmt(StmtKind kind) {
-    if (++totalNodes > kMaxProgramNodes) diag.Error(102, "program size");
+    if (++totalNodes > kMaxProgramNodes) diag.Error(Msg::TableOverflow, "program size");
     auto s = std::make_unique<Stmt>();
     s->kind = kind;
     s->file = tok.file;
@@ -119,7 +121,7 @@ cell ScParser::EvalTokens(std::vector<Token>& tokens) {
     int tag = 0;
     ExprPtr e = Conditional();
     if (tok.kind != tEOF)
-        diag.Error(38);
+        diag.Error(Msg::ExtraCharacters);
     else
         gen.ConstEval(e.get(), value, tag);
 
@@ -163,7 +165,7 @@ int ScParser::OperatorToken() {
             return k;
         }
     }
-    diag.Error(10);
+    diag.Error(Msg::InvalidDeclaration);
     return 0;
 }
 
@@ -185,11 +187,11 @@ void ScParser::TopLevel() {
         EnumDecl(false);
         return;
     case '}':
-        diag.Error(54);
+        diag.Error(Msg::UnmatchedBrace);
         Advance();
         return;
     case '{':
-        diag.Error(55);
+        diag.Error(Msg::BodyWithoutHeader);
         Block();
         return;
     default:
@@ -231,7 +233,7 @@ void ScParser::TopLevel() {
             return;
         }
     }
-    if ((isNative && (isPublic || isStock)) || (isForward && isNative)) diag.Error(42);
+    if ((isNative && (isPublic || isStock)) || (isForward && isNative)) diag.Error(Msg::InvalidSpecifiers);
     int tag = ParseTagOpt();
     if (tok.kind == kwOperator) {
         Advance();
@@ -245,7 +247,7 @@ void ScParser::TopLevel() {
         return;
     }
     if (tok.kind != tIDENT) {
-        diag.Error(10);
+        diag.Error(Msg::InvalidDeclaration);
         Advance();
         SkipStatement();
         return;
@@ -254,9 +256,9 @@ void ScParser::TopLevel() {
     Advance();
     if (tok.kind != '(') {
         if (isPublic)
-            diag.Error(56);
+            diag.Error(Msg::CannotBePublic);
         else
-            diag.Error(10);
+            diag.Error(Msg::InvalidDeclaration);
         SkipStatement();
         return;
     }
@@ -269,7 +271,7 @@ bool ScParser::VarDeclarator(VarDecl& d, bool allowInit) {
     if (Match(kwConst)) d.isConst = true;
     d.tag = ParseTagOpt();
     if (tok.kind != tIDENT) {
-        diag.Error(20, tok.kind == tEOF ? "" : tok.text);
+        diag.Error(Msg::InvalidSymbolName, tok.kind == tEOF ? "" : tok.text);
         return false;
     }
     d.name = tok.text;
@@ -277,7 +279,7 @@ bool ScParser::VarDeclarator(VarDecl& d, bool allowInit) {
     while (tok.kind == '[') {
         Advance();
         if (d.dims >= 2) {
-            diag.Error(53);
+            diag.Error(Msg::TooManyDimensions);
             return false;
         }
         nest++;
@@ -305,7 +307,7 @@ void ScParser::ArrayInitialiser(VarDecl::Init& init, int level) {
         return;
     }
     if (level >= 2) {
-        diag.Error(53);
+        diag.Error(Msg::TooManyDimensions);
         int braces = 0;
         do {
             if (tok.kind == '{') braces++;
@@ -354,7 +356,7 @@ void ScParser::GlobalVariables(bool isStatic) {
             int tag = 0;
             if (d.init) {
                 gen.ConstEval(d.init.get(), value, tag);
-                if (!symbols.TagOk(d.tag, tag)) diag.ErrorAt(d.file, d.line, 213);
+                if (!symbols.TagOk(d.tag, tag)) diag.ErrorAt(d.file, d.line, Msg::TagMismatch);
             }
             v.addr = symbols.AddData({value});
         }
@@ -368,7 +370,7 @@ void ScParser::ConstDecl(bool local, Stmt* into) {
     do {
         int tag = ParseTagOpt();
         if (tok.kind != tIDENT) {
-            diag.Error(20, tok.text);
+            diag.Error(Msg::InvalidSymbolName, tok.text);
             SkipStatement();
             return;
         }
@@ -415,7 +417,7 @@ void ScParser::EnumDecl(bool isStatic) {
             ExprPtr e = TopExpression();
             gen.ConstEval(e.get(), increment, t);
         } else {
-            diag.Error(1, "+=", TokenName(tok.kind));
+            diag.Error(Msg::ExpectedToken, "+=", TokenName(tok.kind));
         }
         nest--;
         Expect(')');
@@ -489,7 +491,7 @@ bool ScParser::ParamList(std::vector<Param>& params) {
             break;
         }
         if (tok.kind != tIDENT) {
-            diag.Error(20, TokenName(tok.kind));
+            diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
             break;
         }
         p.name = tok.text;
@@ -498,21 +500,21 @@ bool ScParser::ParamList(std::vector<Param>& params) {
         while (tok.kind == '[') {
             Advance();
             if (p.dims >= 2) {
-                diag.Error(53);
+                diag.Error(Msg::TooManyDimensions);
                 break;
             }
             if (tok.kind != ']') {
                 d.sizeExpr[p.dims] = TopExpression();
                 int t = 0;
                 gen.ConstEval(d.sizeExpr[p.dims].get(), p.size[p.dims], t);
-                if (p.size[p.dims] <= 0) diag.Error(9);
+                if (p.size[p.dims] <= 0) diag.Error(Msg::InvalidArraySize);
                 if (d.sizeExpr[p.dims]->kind == ExprKind::Ident) p.idxTag[p.dims] = t;
             }
             Expect(']');
             p.dims++;
         }
         if (p.dims > 0) {
-            if (p.kind == Param::Ref) diag.Error(67);
+            if (p.kind == Param::Ref) diag.Error(Msg::ReferenceArray);
             p.kind = Param::Array;
         }
         if (Match('=')) {
@@ -554,24 +556,24 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         key += ")";
         bool tagged = false;
         for (const Param& p : params) {
-            if (p.kind != Param::Value || p.tags.size() != 1) diag.Error(66);
+            if (p.kind != Param::Value || p.tags.size() != 1) diag.Error(Msg::OperatorArgumentKind);
             if (p.tags[0] != 0) tagged = true;
         }
         bool unary = op == '!' || op == '~' || op == tINC || op == tDEC;
         bool either = op == '-';
         size_t n = params.size();
         if ((unary && n != 1) || (!unary && !either && n != 2) || (either && n != 1 && n != 2))
-            diag.Error(62);
-        if (!tagged) diag.Error(64);
+            diag.Error(Msg::OperandCount);
+        if (!tagged) diag.Error(Msg::PredefinedOperator);
     }
-    if (name == "main" && !params.empty()) diag.Error(5);
+    if (name == "main" && !params.empty()) diag.Error(Msg::NoArgumentsAllowed);
     Function* f = symbols.AddFunction(key, file, isStatic);
     if (!f) {
         SkipStatement();
         return;
     }
     bool first = !f->declared && !f->defined;
-    if (!first && f->params.size() != params.size()) diag.Error(25);
+    if (!first && f->params.size() != params.size()) diag.Error(Msg::HeadingDiffers);
     if (!f->defined) {
         f->params = std::move(params);
         f->tag = tag;
@@ -590,10 +592,10 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
                 f->nativeName = tok.text;
                 Advance();
             } else {
-                diag.Error(20, TokenName(tok.kind));
+                diag.Error(Msg::InvalidSymbolName, TokenName(tok.kind));
             }
         }
-        if (op && f->nativeName == name) diag.Error(10);
+        if (op && f->nativeName == name) diag.Error(Msg::InvalidDeclaration);
         ExpectEnd();
         return;
     }
@@ -606,7 +608,7 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         return;
     }
     if (f->defined || f->isNative) {
-        diag.Error(21, name);
+        diag.Error(Msg::AlreadyDefined, name);
     }
     bool wasIn = inFunction;
     inFunction = true;
@@ -620,531 +622,6 @@ void ScParser::FunctionDecl(int tag, const std::string& name, int op, bool isPub
         f->file = file;
         f->line = line;
     }
-}
-
-// ---- statements ----
-
-StmtPtr ScParser::Block() {
-    auto s = NewStmt(StmtKind::Block);
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
-    Advance(); // {
-    while (tok.kind != '}' && tok.kind != tEOF) {
-        long before = consumed;
-        if (tok.kind == kwConst)
-            ConstDecl(true, s.get());
-        else
-            s->body.push_back(Statement());
-        if (consumed == before) Advance(); // no progress: drop the offending token
-    }
-    if (tok.kind == tEOF)
-        diag.Error(30);
-    else
-        Advance();
-    depth--;
-    return s;
-}
-
-StmtPtr ScParser::LocalDecl(bool isStatic) {
-    auto s = NewStmt(StmtKind::Decl);
-    Advance(); // new or static
-    if (isStatic) Match(kwNew);
-    do {
-        VarDecl d;
-        if (!VarDeclarator(d, true)) {
-            SkipStatement();
-            return s;
-        }
-        d.isStatic = isStatic;
-        s->decls.push_back(std::move(d));
-    } while (Match(','));
-    return s;
-}
-
-StmtPtr ScParser::Statement() {
-    nest = 0;
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
-    struct Leave {
-        int& d;
-        ~Leave() { d--; }
-    } leave{depth};
-    StmtPtr s;
-    switch (tok.kind) {
-    case '{':
-        return Block();
-    case ';':
-        s = NewStmt(StmtKind::Empty);
-        Advance();
-        return s;
-    case kwNew:
-    case kwStatic:
-        s = LocalDecl(tok.kind == kwStatic);
-        ExpectEnd();
-        return s;
-    case kwConst: {
-        auto b = NewStmt(StmtKind::Block);
-        ConstDecl(true, b.get());
-        return b->body.empty() ? NewStmt(StmtKind::Empty) : std::move(b->body[0]);
-    }
-    case kwIf:
-        s = NewStmt(StmtKind::If);
-        Advance();
-        Expect('(');
-        nest++;
-        s->a = TopExpression(true);
-        nest--;
-        Expect(')');
-        s->s1 = Statement();
-        if (Match(kwElse)) s->s2 = Statement();
-        return s;
-    case kwWhile:
-        s = NewStmt(StmtKind::While);
-        Advance();
-        Expect('(');
-        nest++;
-        s->a = TopExpression(true);
-        nest--;
-        Expect(')');
-        s->s1 = Statement();
-        return s;
-    case kwDo:
-        s = NewStmt(StmtKind::Do);
-        Advance();
-        s->s1 = Statement();
-        Expect(kwWhile);
-        Expect('(');
-        nest++;
-        s->a = TopExpression(true);
-        nest--;
-        Expect(')');
-        ExpectEnd();
-        return s;
-    case kwFor:
-        s = NewStmt(StmtKind::For);
-        Advance();
-        Expect('(');
-        nest++;
-        if (tok.kind == kwNew) {
-            s->s2 = LocalDecl(false);
-        } else if (tok.kind != ';') {
-            s->s2 = NewStmt(StmtKind::Expr);
-            s->s2->a = TopExpression(true);
-        }
-        nest = 1;
-        Expect(';');
-        if (tok.kind != ';') s->a = TopExpression(true);
-        Expect(';');
-        if (tok.kind != ')') s->b = TopExpression(true);
-        nest = 0;
-        Expect(')');
-        s->s1 = Statement();
-        return s;
-    case kwSwitch: {
-        s = NewStmt(StmtKind::Switch);
-        Advance();
-        Expect('(');
-        nest++;
-        s->a = TopExpression(true);
-        nest--;
-        Expect(')');
-        if (!Expect('{')) return s;
-        while (tok.kind == kwCase || tok.kind == kwDefault) {
-            CaseClause c;
-            c.file = tok.file;
-            c.line = tok.line;
-            if (Match(kwDefault)) {
-                c.isDefault = true;
-            } else {
-                Advance();
-                bool saved = tagsAllowed;
-                tagsAllowed = false;
-                nest = 1;
-                do {
-                    ExprPtr lo = TopExpression(), hi;
-                    if (Match(tDBLDOT)) hi = TopExpression();
-                    c.values.emplace_back(std::move(lo), std::move(hi));
-                } while (Match(','));
-                nest = 0;
-                tagsAllowed = saved;
-            }
-            Expect(':');
-            if (tok.kind == kwCase || tok.kind == kwDefault || tok.kind == '}')
-                c.body = NewStmt(StmtKind::Empty);
-            else
-                c.body = Statement();
-            s->cases.push_back(std::move(c));
-        }
-        if (tok.kind != '}') diag.Error(2);
-        while (tok.kind != '}' && tok.kind != tEOF) {
-            long before = consumed;
-            Statement();
-            if (consumed == before) Advance();
-        }
-        Expect('}');
-        return s;
-    }
-    case kwBreak:
-    case kwContinue:
-        s = NewStmt(tok.kind == kwBreak ? StmtKind::Break : StmtKind::Continue);
-        Advance();
-        ExpectEnd();
-        return s;
-    case kwReturn:
-    case kwExit:
-    case kwSleep:
-    case kwAssert: {
-        StmtKind k = tok.kind == kwReturn  ? StmtKind::Return
-                     : tok.kind == kwExit  ? StmtKind::Exit
-                     : tok.kind == kwSleep ? StmtKind::Sleep
-                                           : StmtKind::Assert;
-        s = NewStmt(k);
-        Advance();
-        bool none = tok.kind == ';' || tok.kind == '}' || tok.kind == tEOF ||
-                    (!lexer.semicolonRequired && tok.newline);
-        if (!none || k == StmtKind::Assert) s->a = TopExpression(true);
-        if (k == StmtKind::Return && s->a) returnedValue = true;
-        ExpectEnd();
-        return s;
-    }
-    case kwGoto:
-        s = NewStmt(StmtKind::Goto);
-        Advance();
-        if (tok.kind == tIDENT) {
-            s->name = tok.text;
-            Advance();
-        } else {
-            diag.Error(20, TokenName(tok.kind));
-        }
-        ExpectEnd();
-        return s;
-    case kwCase:
-    case kwDefault:
-    case kwElse:
-        diag.Error(14);
-        s = NewStmt(StmtKind::Empty);
-        SkipStatement();
-        return s;
-    case tIDENT:
-        if (tok.colonAfter && Peek(0).kind == ':') {
-            s = NewStmt(StmtKind::Label);
-            s->name = tok.text;
-            Advance();
-            Advance();
-            return s;
-        }
-        break;
-    case tEOF:
-        return NewStmt(StmtKind::Empty);
-    default:
-        break;
-    }
-    s = NewStmt(StmtKind::Expr);
-    s->a = TopExpression(true);
-    ExpectEnd();
-    return s;
-}
-
-// ---- expressions ----
-
-ExprPtr ScParser::TopExpression(bool comma) {
-    nodes = 0;
-    return comma ? Expression() : Assignment();
-}
-
-ExprPtr ScParser::Expression() {
-    ExprPtr e = Assignment();
-    while (tok.kind == ',' && !AtLineEnd()) {
-        auto c = NewExpr(ExprKind::Comma);
-        Advance();
-        c->a = std::move(e);
-        c->b = Assignment();
-        e = std::move(c);
-    }
-    return e;
-}
-
-static bool IsAssignOp(int k) {
-    return k == '=' || (k >= tADDA && k <= tXORA);
-}
-
-ExprPtr ScParser::Assignment() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
-    ExprPtr e = Conditional();
-    if (IsAssignOp(tok.kind) && !AtLineEnd()) {
-        auto a = NewExpr(ExprKind::Assign);
-        a->op = tok.kind;
-        Advance();
-        a->a = std::move(e);
-        a->b = Assignment();
-        e = std::move(a);
-    }
-    depth--;
-    return e;
-}
-
-ExprPtr ScParser::Conditional() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
-    ExprPtr e = Binary(9);
-    if (tok.kind == '?' && !AtLineEnd()) {
-        auto c = NewExpr(ExprKind::Cond);
-        Advance();
-        c->a = std::move(e);
-        bool saved = tagsAllowed;
-        tagsAllowed = false;
-        nest++;
-        c->b = Assignment();
-        nest--;
-        tagsAllowed = saved;
-        Expect(':');
-        c->c = Conditional();
-        e = std::move(c);
-    }
-    depth--;
-    return e;
-}
-
-// Levels, tightest first: 0 * / % char, 1 + -, 2 shifts, 3 relations, 4 == !=, 5 &, 6 ^,
-// 7 |, 8 &&, 9 ||.
-ExprPtr ScParser::Binary(int level) {
-    if (level < 0) return Unary();
-    if (level == 3) return Relational();
-    ExprPtr e = Binary(level - 1);
-    for (;;) {
-        if (AtLineEnd()) break;
-        int k = tok.kind;
-        bool match = false;
-        switch (level) {
-        case 0:
-            match = k == '*' || k == '/' || k == '%' || k == kwChar;
-            break;
-        case 1:
-            match = k == '+' || k == '-';
-            break;
-        case 2:
-            match = k == tSHL || k == tSHR || k == tSHRU;
-            break;
-        case 4:
-            match = k == tEQ || k == tNE;
-            break;
-        case 5:
-            match = k == '&';
-            break;
-        case 6:
-            match = k == '^';
-            break;
-        case 7:
-            match = k == '|';
-            break;
-        case 8:
-            match = k == tLAND;
-            break;
-        case 9:
-            match = k == tLOR;
-            break;
-        }
-        if (!match) break;
-        if (k == kwChar) {
-            auto c = NewExpr(ExprKind::CharSize);
-            Advance();
-            c->a = std::move(e);
-            e = std::move(c);
-            continue;
-        }
-        auto b = NewExpr(level >= 8 ? ExprKind::Logical : ExprKind::Binary);
-        b->op = k;
-        Advance();
-        b->a = std::move(e);
-        b->b = Binary(level - 1);
-        e = std::move(b);
-    }
-    return e;
-}
-
-ExprPtr ScParser::Relational() {
-    ExprPtr e = Binary(2);
-    auto isRel = [](int k) { return k == '<' || k == '>' || k == tLE || k == tGE; };
-    if (!isRel(tok.kind) || AtLineEnd()) return e;
-    auto r = NewExpr(ExprKind::Relation);
-    r->items.push_back(std::move(e));
-    while (isRel(tok.kind) && !AtLineEnd()) {
-        r->ops.push_back(tok.kind);
-        Advance();
-        r->items.push_back(Binary(2));
-    }
-    return r;
-}
-
-ExprPtr ScParser::Unary() {
-    if (++depth > kMaxNesting) diag.Error(102, "nesting");
-    struct Leave {
-        int& d;
-        ~Leave() { d--; }
-    } leave{depth};
-    int k = tok.kind;
-    if (k == '-' || k == '!' || k == '~') {
-        auto u = NewExpr(ExprKind::Unary);
-        u->op = k;
-        Advance();
-        u->a = Unary();
-        return u;
-    }
-    if (k == tINC || k == tDEC) {
-        auto u = NewExpr(ExprKind::IncDec);
-        u->op = k;
-        u->prefix = true;
-        Advance();
-        u->a = Unary();
-        return u;
-    }
-    if (k == tIDENT && tok.colonAfter && tagsAllowed) {
-        auto t = NewExpr(ExprKind::TagCast);
-        t->tag = ParseTagOpt();
-        t->a = Unary();
-        return t;
-    }
-    return Postfix();
-}
-
-ExprPtr ScParser::Postfix() {
-    ExprPtr e = Primary();
-    for (;;) {
-        if (AtLineEnd()) break;
-        if (tok.kind == '(' && e->kind == ExprKind::Ident) {
-            auto c = NewExpr(ExprKind::Call);
-            c->name = e->name;
-            c->file = e->file;
-            c->line = e->line;
-            Advance();
-            nest++;
-            bool saved = tagsAllowed;
-            tagsAllowed = true;
-            while (tok.kind != ')' && tok.kind != tEOF) {
-                if (tok.kind == tIDENT && tok.text == "_" && !tok.colonAfter &&
-                    (Peek(0).kind == ',' || Peek(0).kind == ')')) {
-                    Advance();
-                    c->items.push_back(nullptr);
-                } else {
-                    c->items.push_back(Assignment());
-                }
-                if (!Match(',')) break;
-            }
-            tagsAllowed = saved;
-            nest--;
-            Expect(')');
-            e = std::move(c);
-        } else if (tok.kind == '[') {
-            auto x = NewExpr(ExprKind::Index);
-            Advance();
-            nest++;
-            bool saved = tagsAllowed;
-            tagsAllowed = true;
-            x->a = std::move(e);
-            x->b = Expression();
-            tagsAllowed = saved;
-            nest--;
-            Expect(']');
-            e = std::move(x);
-        } else if (tok.kind == '{' && (e->kind == ExprKind::Ident || e->kind == ExprKind::Index)) {
-            auto x = NewExpr(ExprKind::CharIndex);
-            Advance();
-            nest++;
-            x->a = std::move(e);
-            x->b = Expression();
-            nest--;
-            Expect('}');
-            e = std::move(x);
-        } else if (tok.kind == tINC || tok.kind == tDEC) {
-            auto u = NewExpr(ExprKind::IncDec);
-            u->op = tok.kind;
-            Advance();
-            u->a = std::move(e);
-            e = std::move(u);
-        } else {
-            break;
-        }
-    }
-    return e;
-}
-
-ExprPtr ScParser::Primary() {
-    ExprPtr e;
-    switch (tok.kind) {
-    case tIDENT:
-        e = NewExpr(ExprKind::Ident);
-        e->name = tok.text;
-        Advance();
-        return e;
-    case tNUMBER:
-    case tRATIONAL:
-        e = NewExpr(ExprKind::Number);
-        e->value = tok.value;
-        e->tag = tok.kind == tRATIONAL ? lexer.rationalTag : 0;
-        Advance();
-        return e;
-    case tSTRING:
-        e = NewExpr(ExprKind::String);
-        e->str = tok.string;
-        e->packed = tok.packed;
-        Advance();
-        return e;
-    case '(': {
-        if (++depth > kMaxNesting) diag.Error(102, "nesting");
-        Advance();
-        nest++;
-        bool saved = tagsAllowed;
-        tagsAllowed = true;
-        e = Expression();
-        tagsAllowed = saved;
-        nest--;
-        Expect(')');
-        depth--;
-        return e;
-    }
-    case kwSizeof:
-    case kwTagof:
-    case kwDefined: {
-        int k = tok.kind;
-        e = NewExpr(k == kwSizeof ? ExprKind::Sizeof : k == kwTagof ? ExprKind::Tagof : ExprKind::Defined);
-        Advance();
-        int parens = 0;
-        while (tok.kind == '(' && parens < 8) {
-            Advance();
-            parens++;
-        }
-        if (k == kwTagof && tok.kind == tIDENT && tok.colonAfter) {
-            e->tag = ParseTagOpt();
-            e->value = 1; // a tag, not a variable
-        } else if (tok.kind == tIDENT) {
-            e->name = tok.text;
-            Advance();
-            while (k == kwSizeof && tok.kind == '[') {
-                Advance();
-                Expect(']');
-                e->level++;
-            }
-        } else {
-            diag.Error(20, TokenName(tok.kind));
-        }
-        while (parens-- > 0)
-            Expect(')');
-        if (k == kwDefined) {
-            auto n = NewExpr(ExprKind::Number);
-            n->value = (lexer.IsMacro(e->name) || symbols.IsGlobalDefined(e->name, e->file)) ? 1 : 0;
-            if (inFunction) { // locals are known only to code generation
-                e->kind = ExprKind::Defined;
-                return e;
-            }
-            return n;
-        }
-        return e;
-    }
-    default:
-        break;
-    }
-    diag.Error(29);
-    e = NewExpr(ExprKind::Number);
-    if (tok.kind != ';' && tok.kind != '}' && tok.kind != ')' && tok.kind != ']' && tok.kind != tEOF)
-        Advance();
-    return e;
 }
 
 } // namespace sc

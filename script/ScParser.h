@@ -26,7 +26,7 @@ class ScParser {
     cell EvalTokens(std::vector<Token>& tokens);
 
   private:
-    // Tokens.
+    // Tokens (ScParser.cpp, as are the declarations).
     void Advance();
     const Token& Peek(size_t n = 0);
     bool Match(int kind);
@@ -49,13 +49,22 @@ class ScParser {
     int ParseTagOpt();
     int OperatorToken();
 
-    // Statements.
+    // Statements (ScParserStmt.cpp).
     StmtPtr Statement();
+    StmtPtr IfStatement();
+    StmtPtr WhileStatement();
+    StmtPtr DoStatement();
+    StmtPtr ForStatement();
+    StmtPtr SwitchStatement();
+    StmtPtr JumpStatement();
+    StmtPtr ValueStatement();
+    StmtPtr GotoStatement();
+    ExprPtr ParenExpression();
     StmtPtr Block();
     StmtPtr LocalDecl(bool isStatic);
     StmtPtr NewStmt(StmtKind kind);
 
-    // Expressions.
+    // Expressions (ScParserExpr.cpp).
     ExprPtr Expression(); // with the comma operator
     ExprPtr Assignment();
     ExprPtr Conditional();

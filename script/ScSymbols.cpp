@@ -38,7 +38,7 @@ Constant* ScSymbols::AddConstant(const std::string& name, cell value, int tag, i
     if (globals.count(key)) {
         Global& g = globals[key];
         if (g.constant && g.constant->value == value) return g.constant;
-        diag.Error(21, name);
+        diag.Error(Msg::AlreadyDefined, name);
         return nullptr;
     }
     constants.push_back({name, value, tag});
@@ -49,7 +49,7 @@ Constant* ScSymbols::AddConstant(const std::string& name, cell value, int tag, i
 Variable* ScSymbols::AddGlobal(const Variable& v, int file, bool isStatic) {
     std::string key = Key(v.name, file, isStatic);
     if (globals.count(key)) {
-        diag.Error(21, v.name);
+        diag.Error(Msg::AlreadyDefined, v.name);
         return nullptr;
     }
     variables.push_back(v);
@@ -67,7 +67,7 @@ Function* ScSymbols::AddFunction(const std::string& name, int file, bool isStati
     if (globals.count(key)) {
         Global& g = globals[key];
         if (g.function) return g.function;
-        diag.Error(21, name);
+        diag.Error(Msg::AlreadyDefined, name);
         return nullptr;
     }
     functions.emplace_back();
@@ -155,7 +155,7 @@ ScSymbols::Found ScSymbols::Lookup(const std::string& name, int file) const {
 }
 
 cell ScSymbols::AddData(const std::vector<cell>& cells) {
-    if ((data.size() + cells.size()) * 4 > kMaxData) diag.Error(106);
+    if ((data.size() + cells.size()) * 4 > kMaxData) diag.Error(Msg::CodeTooLarge);
     cell addr = cell(data.size() * 4);
     data.insert(data.end(), cells.begin(), cells.end());
     return addr;

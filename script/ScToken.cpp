@@ -1,4 +1,5 @@
-// ScToken.cpp — keyword table and token spellings for messages.
+// ScToken.cpp — keyword table, token spellings for messages, the operator of each
+// compound assignment, and the text helpers the lexer's files share.
 #include "script/ScToken.h"
 
 namespace sc {
@@ -35,6 +36,55 @@ std::string TokenName(int kind) {
         return "-string-";
     }
     return "?";
+}
+
+int CompoundToBinary(int op) {
+    switch (op) {
+    case tADDA:
+        return '+';
+    case tSUBA:
+        return '-';
+    case tMULA:
+        return '*';
+    case tDIVA:
+        return '/';
+    case tMODA:
+        return '%';
+    case tSHLA:
+        return tSHL;
+    case tSHRA:
+        return tSHR;
+    case tSHRUA:
+        return tSHRU;
+    case tANDA:
+        return '&';
+    case tORA:
+        return '|';
+    case tXORA:
+        return '^';
+    }
+    return 0;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && IsSpace((unsigned char)s[a]))
+        a++;
+    while (b > a && IsSpace((unsigned char)s[b - 1]))
+        b--;
+    return s.substr(a, b - a);
+}
+
+size_t SkipLiteral(const std::string& s, size_t i, int ctrl) {
+    char quote = s[i++];
+    while (i < s.size()) {
+        if (s[i] == ctrl && i + 1 < s.size()) {
+            i += 2;
+            continue;
+        }
+        if (s[i++] == quote) break;
+    }
+    return i;
 }
 
 } // namespace sc

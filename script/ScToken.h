@@ -1,4 +1,5 @@
-// ScToken.h — tokens of the Small compiler's lexer: kinds, keywords and the token record.
+// ScToken.h — tokens of the Small compiler's lexer: kinds, keywords, the token record and
+// the character classes of source text.
 // Needs only the standard library and the cell type of script/AmxFormat.h.
 #pragma once
 
@@ -92,5 +93,26 @@ struct Token {
 std::string TokenName(int kind);
 // Keyword kind of an identifier, or tIDENT.
 int KeywordKind(const std::string& word);
+// Character classes of source text (c is an unsigned char value).
+inline bool IsIdentStart(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@';
+}
+inline bool IsIdentChar(int c) {
+    return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
+inline bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+// The text without the blanks at either end.
+std::string Trim(const std::string& s);
+// Skips a string or character literal starting at s[i] (the quote); returns the index
+// after it (or the end of the line when it is not closed). ctrl is the escape character.
+size_t SkipLiteral(const std::string& s, size_t i, int ctrl);
+
+// The binary operator of a compound assignment (tADDA gives '+'); 0 for any other kind.
+int CompoundToBinary(int kind);
 
 } // namespace sc
