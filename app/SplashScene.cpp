@@ -71,14 +71,15 @@ int SplashScene::Update(GLApp* app) {
         const int bytes = image->BytesPerPixel();
         const GLenum format = bytes == 4 ? GL_RGBA : bytes == 1 ? GL_LUMINANCE : GL_RGB;
         // The depth buffer is cleared only after the scene's frame, so it is not tested.
+        glPushAttrib(GL_ENABLE_BIT);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_DEPTH_TEST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glDrawPixels(iw, ih, format, GL_UNSIGNED_BYTE, image->pixels);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_LIGHTING);
+        glPopClientAttrib();
+        glPopAttrib();
     }
 
     if (app->keys[kKey1] || totalTime - splashStart > kTimeLimit) {

@@ -6,10 +6,9 @@
 #include <cmath>
 
 GLAnimatedTexture::GLAnimatedTexture(int frameCount, DRImage** images, float period, bool repeat)
-    : GLTexture(static_cast<GLuint>(frameCount > 0 ? frameCount : 0)), names(nullptr), period(period),
-      animate(true) {
-    names = new GLuint[name > 0 ? name : 1]();
-    if (name > 0) glGenTextures(static_cast<GLsizei>(name), names);
+    : GLTexture(static_cast<GLuint>(frameCount > 0 ? frameCount : 0)), names(name > 0 ? name : 1, 0),
+      period(period), animate(true) {
+    if (name > 0) glGenTextures(static_cast<GLsizei>(name), names.data());
     for (GLuint i = 0; i < name; ++i) {
         glBindTexture(GL_TEXTURE_2D, names[i]);
         Upload(images ? images[i] : nullptr, repeat);
@@ -18,8 +17,7 @@ GLAnimatedTexture::GLAnimatedTexture(int frameCount, DRImage** images, float per
 }
 
 void GLAnimatedTexture::Destroy() {
-    glDeleteTextures(static_cast<GLsizei>(name), names);
-    delete[] names;
+    glDeleteTextures(static_cast<GLsizei>(name), names.data());
     delete this;
 }
 

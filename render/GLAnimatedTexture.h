@@ -5,6 +5,8 @@
 
 #include "render/GLTexture.h"
 
+#include <vector>
+
 class GLAnimatedTexture : public GLTexture {
   public:
     // One texture per picture; the pictures stay the caller's.
@@ -20,7 +22,7 @@ class GLAnimatedTexture : public GLTexture {
     // The frame Bind chooses at the given time.
     int FrameAt(float time) const;
 
-    GLuint* names;
+    std::vector<GLuint> names; // one per frame; a single 0 when there are none
     float period;
     bool animate;
 

@@ -61,6 +61,7 @@ void GLBillboards::Draw(GLCamera& camera) {
     forward.y = 0.0f;
 
     const float L = 1.0f / tilesPerRow;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     if (transparent) {
         glEnable(GL_BLEND);
@@ -109,13 +110,6 @@ void GLBillboards::Draw(GLCamera& camera) {
         glVertex3f(info.x + R.x, info.y - H, info.z + R.z);
     }
     if (open) glEnd();
-    if (untextured) glEnable(GL_TEXTURE_2D);
-
-    if (transparent) {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_CULL_FACE);
+    glPopAttrib();
     glPopMatrix();
 }

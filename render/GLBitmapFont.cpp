@@ -2,12 +2,9 @@
 // rendering, codes taken as Latin-1.
 #include "render/GLBitmapFont.h"
 
-#include "render/FontMatcher.h"
+#include "render/FontFace.h"
 
 #include <GL/gl.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <vector>
 
 namespace {
@@ -40,23 +37,16 @@ GLBitmapFont::GLBitmapFont(PlatformDevice*, const char* faceName, int height, in
                            bool italic)
     : GLFont(height, width, 0) {
     if (!listBase) return;
-    const FontMatch match = MatchFont(faceName, weight, italic);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (match.file.empty() || FT_Init_FreeType(&library) != 0) return;
-    if (FT_New_Face(library, match.file.c_str(), match.index, &face) == 0) {
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        FT_Set_Pixel_Sizes(face, FT_UInt(width > 0 ? width : 0), FT_UInt(height > 0 ? height : 1));
-        // The bitmaps are copied into the lists while they are compiled.
-        GLint alignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (unsigned code = 0; code < 256; ++code)
-            CompileGlyph(face, code, GLuint(listBase) + code);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
+    const FontFace font(faceName, weight, italic);
+    if (!font) return;
+    FT_Set_Pixel_Sizes(font.face, FT_UInt(width > 0 ? width : 0), FT_UInt(height > 0 ? height : 1));
+    // The bitmaps are copied into the lists while they are compiled.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (unsigned code = 0; code < 256; ++code)
+        CompileGlyph(font.face, code, GLuint(listBase) + code);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void GLBitmapFont::SetPosition(float x, float y, float) {

@@ -2,6 +2,8 @@
 // that holds one. Needs OpenGL (a current context) through GLTexture.
 #include "render/GLBumpMaterial.h"
 
+#include "data/DRImage.h"
+
 #include <cstdlib>
 
 GLBumpMap::GLBumpMap(GLTexture* height, GLTexture* inverted)

@@ -152,7 +152,6 @@ void GLBumpedMesh::DrawReflectionAfterBump() {
         DrawMaskedReflection();
         glDisable(GL_BLEND);
     }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GLBumpedMesh::Draw(GLCamera& camera) {
@@ -165,11 +164,12 @@ void GLBumpedMesh::Draw(GLCamera& camera) {
     const bool hasHalo = halo > 0.0f;
     glPushMatrix();
     ApplyFrame();
+    glPushAttrib(GL_COLOR_BUFFER_BIT); // the passes leave their own blend functions
     if (transparent) BeginTransparent();
     DrawBumpPasses(camera, *bump);
     if (reflective && !hasHalo) DrawReflectionAfterBump();
     if (hasHalo) DrawHalo();
     if (transparent) EndTransparent();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPopAttrib();
     glPopMatrix();
 }

@@ -69,6 +69,7 @@ void GLEmitter::Draw(GLCamera& camera) {
     if (emitterVelocity && dt > 0.0f) *emitterVelocity = (here - lastPosition) * k;
 
     glPushMatrix();
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -119,11 +120,6 @@ void GLEmitter::Draw(GLCamera& camera) {
 
     lastTime = now;
     lastPosition = here;
-    if (!texture) glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
+    glPopAttrib();
     glPopMatrix();
 }

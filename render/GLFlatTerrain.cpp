@@ -47,6 +47,7 @@ void GLFlatTerrain::Draw(GLCamera& camera) {
     glPushMatrix();
     glTranslatef(eye.x, 0.0f, eye.z);
 
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (reflective) {
         // Sea colour plus sea colour times the mirrored image beneath.
         glDisable(GL_CULL_FACE);
@@ -79,13 +80,7 @@ void GLFlatTerrain::Draw(GLCamera& camera) {
     glVertex3f(-h, top, -h);
     glEnd();
 
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    if (reflective) {
-        glEnable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    glPopAttrib();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

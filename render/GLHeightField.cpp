@@ -3,6 +3,7 @@
 // and the extension table.
 #include "render/GLHeightField.h"
 
+#include "data/DRImage.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 
@@ -196,6 +197,7 @@ void GLHeightField::Draw(GLCamera& camera) {
     if (!listCount) return;
     glPushMatrix();
     ApplyFrame();
+    glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     const int detail = DetailLevel(camera.GetPosition());
 
@@ -237,8 +239,7 @@ void GLHeightField::Draw(GLCamera& camera) {
         glDisable(GL_TEXTURE_2D);
         glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
-    if (!textured) glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
+    glPopAttrib();
     glPopMatrix();
 }
 

@@ -51,7 +51,7 @@ void GLLight::BeginHalo(float modelview[16]) {
     const M3Vector R = M3Vector(M[0], M[4], M[8]) * haloSize;
     const M3Vector U = M3Vector(M[1], M[5], M[9]) * haloSize;
 
-    glPushAttrib(GL_FOG_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
@@ -73,9 +73,6 @@ void GLLight::BeginHalo(float modelview[16]) {
 }
 
 void GLLight::EndHalo() {
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LIGHTING);
     glPopAttrib();
     glPopMatrix();
 }

@@ -37,9 +37,10 @@ class GLLight : public GLObject {
     void Draw(GLCamera& camera) override;
 
   protected:
-    // Pushes the matrix and the fog state and draws the halo additively without
-    // depth writes (depth writes are on again when it returns); the modelview matrix
-    // it drew under is left in `modelview`. EndHalo restores the rest and pops.
+    // Pushes the matrix and the state it changes and draws the halo additively,
+    // unlit, unfogged, without depth writes (depth writes are on again when it
+    // returns); the modelview matrix it drew under is left in `modelview`. Until
+    // EndHalo pops both, more may be drawn the same way.
     void BeginHalo(float modelview[16]);
     void EndHalo();
 };

@@ -32,6 +32,7 @@ void GLMesh::DrawBase() {
 }
 
 void GLMesh::BeginTransparent() {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -39,10 +40,7 @@ void GLMesh::BeginTransparent() {
 }
 
 void GLMesh::EndTransparent() {
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPopAttrib();
 }
 
 void GLMesh::DrawReflectionPass() {
@@ -74,6 +72,7 @@ void GLMesh::DrawMaskedReflection() {
 }
 
 void GLMesh::DrawReflection() {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     const bool multitexture = glExtensions.multitexture && glExtensions.glActiveTextureARB;
     if (material->secondTexture) {
@@ -92,17 +91,16 @@ void GLMesh::DrawReflection() {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
         DrawBase();
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         DrawBase();
         DrawReflectionPass(); // blended over the lit surface with alpha `reflectivity`
     }
-    glDisable(GL_BLEND);
+    glPopAttrib();
 }
 
 void GLMesh::DrawHalo() {
     const bool reflective = material->IsReflective();
-    const bool lit = glIsEnabled(GL_LIGHTING);
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (reflective) {
@@ -113,7 +111,7 @@ void GLMesh::DrawHalo() {
         glDisable(GL_TEXTURE_2D);
         // Lighting would replace the colour with the material's; the shell glows in
         // its own colour.
-        if (lit) glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHTING);
     }
     glColor4fv(haloColour);
     const GLTriangles& t = *shape->triangles;
@@ -128,15 +126,7 @@ void GLMesh::DrawHalo() {
         }
         glEnd();
     }
-    if (reflective) {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    } else {
-        glEnable(GL_TEXTURE_2D);
-        if (lit) glEnable(GL_LIGHTING);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    glPopAttrib();
 }
 
 void GLMesh::Draw(GLCamera&) {

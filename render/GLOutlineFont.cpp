@@ -3,12 +3,11 @@
 // (front towards +z, back towards −z), walls as quads facing outwards.
 #include "render/GLOutlineFont.h"
 
-#include "render/FontMatcher.h"
+#include "render/FontFace.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <cmath>
@@ -207,17 +206,10 @@ GLOutlineFont::GLOutlineFont(PlatformDevice*, const char* faceName, int height, 
                              int weight, bool italic)
     : GLFont(height, width, 0) {
     if (!listBase) return;
-    const FontMatch match = MatchFont(faceName, weight, italic);
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (match.file.empty() || FT_Init_FreeType(&library) != 0) return;
-    if (FT_New_Face(library, match.file.c_str(), match.index, &face) == 0) {
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        for (unsigned code = 0; code < 256; ++code)
-            CompileGlyph(face, code, GLuint(listBase) + code, extrusion, glyphMetrics[code]);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
+    const FontFace font(faceName, weight, italic);
+    if (!font) return;
+    for (unsigned code = 0; code < 256; ++code)
+        CompileGlyph(font.face, code, GLuint(listBase) + code, extrusion, glyphMetrics[code]);
 }
 
 void GLOutlineFont::SetPosition(float x, float y, float z) {

@@ -8,6 +8,7 @@
 #include "render/GLExtensions.h"
 #include "render/GLWorld.h"
 
+#include <GL/gl.h>
 #include <cfenv>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +165,7 @@ void GLRenderer::Render() {
     glClear(GL_DEPTH_BUFFER_BIT);
     if (world) world->Draw(camera);
     if (!HasOverlay()) return;
+    glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
@@ -179,6 +181,5 @@ void GLRenderer::Render() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
+    glPopAttrib();
 }

@@ -24,10 +24,10 @@
 // - no client arrays enabled; no user clip plane enabled;
 // - fog on or off, with its mode, colour and density, as the scene set it: a drawable
 //   that switches it off switches it on again.
-// glPushAttrib/glPopAttrib may restore any of this; the attribute stack depth is as found.
+// A drawable sets what it needs on top of this and gives back what it found, best with
+// glPushAttrib/glPopAttrib (the attribute stack depth is as found) rather than by
+// setting what it takes the defaults to be. tests/support/GLStateCheck.h checks it.
 #pragma once
-
-#include <GL/gl.h>
 
 class GLWorld;
 class GLCamera;

@@ -1,5 +1,6 @@
 // GLSkybox.cpp — holding the textures and lists, and drawing them with depth testing,
-// lighting and fog switched off. Needs OpenGL.
+// lighting and fog switched off (the attribute stack gives back what was found).
+// Needs OpenGL.
 #include "render/GLSkybox.h"
 
 GLSkybox::GLSkybox(int count, GLTexture** source, int blendSource, int blendDestination)
@@ -20,10 +21,10 @@ GLSkybox::~GLSkybox() {
 void GLSkybox::Draw(bool overlay) {
     glPushMatrix();
     frame.ApplyFrame();
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    const bool fog = glIsEnabled(GL_FOG);
-    if (fog) glDisable(GL_FOG);
+    glDisable(GL_FOG);
     if (overlay) {
         glEnable(GL_BLEND);
         glBlendFunc(blendSource, blendDestination);
@@ -33,12 +34,6 @@ void GLSkybox::Draw(bool overlay) {
         textures[i]->Bind();
         glCallList(listBase + i);
     }
-    if (overlay) {
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    if (fog) glEnable(GL_FOG);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
+    glPopAttrib();
     glPopMatrix();
 }

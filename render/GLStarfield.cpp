@@ -1,5 +1,6 @@
 // GLStarfield.cpp — random star points and nebula quads in two display lists, and
-// their draw with fog, lighting and depth writes saved around it. Needs OpenGL.
+// their draw with fog, lighting and depth writes off (the attribute stack gives back
+// what was found). Needs OpenGL.
 #include "render/GLStarfield.h"
 
 #include "foundation/M3Vector.h"
@@ -87,8 +88,8 @@ void GLStarfield::Draw(bool overlay) {
     if (!overlay) glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
     frame.ApplyFrame();
-    const bool fog = glIsEnabled(GL_FOG);
-    if (fog) glDisable(GL_FOG);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_FOG);
 
     glColor3f(colour.r, colour.g, colour.b);
     glDepthMask(GL_FALSE);
@@ -104,10 +105,6 @@ void GLStarfield::Draw(bool overlay) {
     texture->Bind();
     glCallList(listBase + 1);
 
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LIGHTING);
-    glDepthMask(GL_TRUE);
-    if (fog) glEnable(GL_FOG);
+    glPopAttrib();
     glPopMatrix();
 }

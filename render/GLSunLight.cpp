@@ -110,5 +110,4 @@ void GLSunLight::DrawFlares(const GLCamera& camera, const float view[16], const 
     }
     glEnd();
     glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
 }

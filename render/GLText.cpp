@@ -34,6 +34,7 @@ void GLText::Draw(GLCamera&) {
     glPopMatrix();
 
     if (material->IsReflective()) {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -41,12 +42,7 @@ void GLText::Draw(GLCamera&) {
         glEnable(GL_TEXTURE_GEN_T);
         material->ApplyReflection();
         glCallLists(count, GL_UNSIGNED_BYTE, text);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // the renderer's usual blending
-        glDisable(GL_BLEND);
+        glPopAttrib();
     }
-    glFrontFace(GL_CCW);
     glPopMatrix();
 }

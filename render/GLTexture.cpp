@@ -1,6 +1,8 @@
 // GLTexture.cpp — texture creation with gluBuild2DMipmaps, binding and deletion.
 #include "render/GLTexture.h"
 
+#include "data/DRImage.h"
+
 #include <GL/glu.h>
 
 GLTexture::GLTexture(DRImage* image, bool repeat) : name(0) {

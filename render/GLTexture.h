@@ -3,10 +3,11 @@
 // a current OpenGL context for creation, binding and destruction.
 #pragma once
 
-#include "data/DRImage.h"
 #include "render/Reference.h"
 
 #include <GL/gl.h>
+
+class DRImage;
 
 class GLTexture : public Reference {
   public:

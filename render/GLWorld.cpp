@@ -1,11 +1,10 @@
-// GLWorld.cpp — the world's lists and its frame pipeline: cull, sort, drive the
-// positioned sounds, draw backgrounds, the mirrored pass, the water, the opaque
-// objects nearest first, the transparent ones farthest first, halos and the sun.
-// Needs a current OpenGL context and the sound device.
+// GLWorld.cpp — the world's lists and its frame, one function per stage: cull and
+// sort, drive the positioned sounds, draw backgrounds, the mirrored pass, the water,
+// the opaque objects nearest first, the transparent ones farthest first, halos and the
+// sun. Needs a current OpenGL context.
 #include "render/GLWorld.h"
 
 #include "render/GLCamera.h"
-#include "sound/SoundDevice.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -116,33 +115,6 @@ void GLWorld::Clear() {
     SetSun(nullptr);
 }
 
-// The nearest sources get the highest priorities, so that the farthest lose their
-// channels first when the sound hardware runs short.
-void GLWorld::UpdateSoundSources() {
-    SoundDevice& device = GetSoundDevice();
-    for (int i = soundSources.count - 1; i >= 0; --i) {
-        GLSoundSource* source = soundSources.items[i];
-        FM3DSound* sound = source->sound;
-        switch (sound->UpdateState()) {
-        case 0:
-            device.SetPriority(sound->channel, i);
-            source->UpdatePosition();
-            break;
-        case -1: {
-            // New, failed before, or a looping sound whose channel was taken: start it.
-            const SampleHandle sample = sound->sample->handle;
-            device.SetSampleDefaults(sample, kKeepValue, kKeepValue, kKeepValue, i);
-            const int channel = device.PlaySound(kFreeChannel, sample);
-            sound->channel = channel >= 0 ? channel : -1;
-            if (channel >= 0) source->UpdatePosition();
-            break;
-        }
-        default: // stopped for good
-            break;
-        }
-    }
-}
-
 // The sun as unit 0 when active, then the active lights nearest first, eight units in
 // all. With enable the units are set up and the main light chosen; without, the same
 // units are only placed again under the current modelview.
@@ -179,56 +151,75 @@ void GLWorld::PlaceLights(GLCamera& camera, bool enable) {
     }
 }
 
+// The frame's stages, in order. Culling uses the planes of the previous frame's view.
 void GLWorld::Draw(GLCamera* camera) {
     if (!camera) return;
     GLCamera& view = *camera;
-
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     const bool reflects = Reflects();
-    if (reflects) view.mirrored = true;
+    BeginFrame(view, reflects);
+    CullAndSort(view);
+    UpdateSoundSources();
+    DrawBackgrounds(view);
+    view.ApplyView();
+    if (reflects)
+        DrawMirrored(view);
+    else
+        PlaceLights(view, true);
+    if (water && water->visible) water->Draw(view);
+    DrawObjects(view);
+    DrawHalos(view);
+}
 
-    // Culling uses the planes of the previous frame's view.
+// The world's ambient light, every light unit off until the lights are placed, and the
+// camera told whether objects are also seen in the mirror below the water.
+void GLWorld::BeginFrame(GLCamera& view, bool reflects) {
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    if (reflects) view.mirrored = true;
+    for (int i = 0; i < kLightUnits; ++i)
+        glDisable(GL_LIGHT0 + i);
+}
+
+void GLWorld::CullAndSort(GLCamera& view) {
     for (int i = 0; i < lights.count; ++i)
         if (lights.items[i]->active) lights.items[i]->Clip(view, nullptr);
     SortAll(lights);
-    for (int i = 0; i < kLightUnits; ++i)
-        glDisable(GL_LIGHT0 + i);
-
     ClipActive(opaqueObjects, view);
     ClipActive(transparentObjects, view);
     SortAll(opaqueObjects);
     SortAll(transparentObjects);
     SortAll(soundSources);
-    UpdateSoundSources();
+}
 
-    if (backgrounds.count > 0) {
-        view.ApplyViewRotation();
-        for (int i = 0; i < backgrounds.count; ++i)
-            backgrounds.items[i]->Draw(i > 0);
-    }
+// Under the rotation-only view; every layer after the first lies over the earlier ones.
+void GLWorld::DrawBackgrounds(GLCamera& view) {
+    if (backgrounds.count == 0) return;
+    view.ApplyViewRotation();
+    for (int i = 0; i < backgrounds.count; ++i)
+        backgrounds.items[i]->Draw(i > 0);
+}
 
-    view.ApplyView();
+// The scene once more, mirrored below the water; the mirror turns the winding. The
+// lights are then placed again for the view above the water.
+void GLWorld::DrawMirrored(GLCamera& view) {
+    glPushMatrix();
+    glScalef(1.0f, -1.0f, 1.0f);
+    PlaceLights(view, true);
+    glCullFace(GL_FRONT);
+    DrawObjects(view);
+    glCullFace(GL_BACK);
+    glPopMatrix();
+    view.mirrored = false;
+    PlaceLights(view, false);
+}
 
-    if (reflects) {
-        // The scene once more, mirrored below the water; the mirror turns the winding.
-        glPushMatrix();
-        glScalef(1.0f, -1.0f, 1.0f);
-        PlaceLights(view, true);
-        glCullFace(GL_FRONT);
-        DrawNearestFirst(opaqueObjects, view);
-        DrawFarthestFirst(transparentObjects, view);
-        glCullFace(GL_BACK);
-        glPopMatrix();
-        view.mirrored = false;
-        PlaceLights(view, false);
-    } else {
-        PlaceLights(view, true);
-    }
-
-    if (water && water->visible) water->Draw(view);
+void GLWorld::DrawObjects(GLCamera& view) {
     DrawNearestFirst(opaqueObjects, view);
     DrawFarthestFirst(transparentObjects, view);
+}
+
+// The lights' halos, then the sun.
+void GLWorld::DrawHalos(GLCamera& view) {
     for (int i = 0; i < lights.count; ++i)
-        DrawVisible(lights.items[i], view); // halos
+        DrawVisible(lights.items[i], view);
     if (sun) DrawVisible(sun, view);
 }

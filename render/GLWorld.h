@@ -54,4 +54,12 @@ class GLWorld {
     bool Reflects() const { return water && water->visible && water->reflective; }
     void PlaceLights(GLCamera& camera, bool enable);
     void UpdateSoundSources();
+
+    // The stages of Draw.
+    void BeginFrame(GLCamera& view, bool reflects);
+    void CullAndSort(GLCamera& view);
+    void DrawBackgrounds(GLCamera& view);
+    void DrawMirrored(GLCamera& view);
+    void DrawObjects(GLCamera& view);
+    void DrawHalos(GLCamera& view);
 };

@@ -3,13 +3,18 @@
 // test sees which text lands where; the console panel comes back as a polygon. Covers
 // the help modes, the frame-rate counter and the console panel of an 800-pixel window.
 #include "app/GLApp.h"
+#include "data/DRImage.h"
 #include "platform/FrameClock.h"
-#include "render/GLFont.h"
+#include "render/GLBitmapFont.h"
+#include "render/GLRenderer.h"
+#include "render/GLTexturedFont.h"
 #include "script/GLConsole.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -66,6 +71,7 @@ class OverlayTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(context.Valid()) << context.Error();
         glViewport(0, 0, 800, 600);
+        GLRenderer::SetDefaultState();
         font = new RecordingFont;
         app.font = font;
         app.width = 800;
@@ -85,7 +91,9 @@ class OverlayTest : public ::testing::Test {
         std::vector<GLfloat> buffer(1 << 16);
         glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
         glRenderMode(GL_FEEDBACK);
+        GLStateCheck state;
         app.Render();
+        state.Expect("overlay pass");
         const GLint used = glRenderMode(GL_RENDER);
         EXPECT_GE(used, 0) << "feedback buffer too small";
         Overlay overlay;
@@ -176,11 +184,14 @@ TEST_F(OverlayTest, ConsolePanelOfAn800PixelWindow) {
 }
 
 TEST_F(OverlayTest, ControlCharactersInConsoleLinesAreDrawnAsBlanks) {
-    console->PutString("bell\x07" "and\x01" "more\n");
+    console->PutString("bell\x07"
+                       "and\x01"
+                       "more\n");
     app.showConsole = true;
     const Overlay overlay = Draw();
     bool found = false;
-    for (const Text& t : overlay.texts) found = found || t.text == "bell and more";
+    for (const Text& t : overlay.texts)
+        found = found || t.text == "bell and more";
     EXPECT_TRUE(found);
 }
 
@@ -204,4 +215,33 @@ TEST_F(OverlayTest, FrameRateAppearsAfterTwoSecondsAtSteadySixty) {
     app.showFps = true;
     totalTime = 2.5f;
     EXPECT_EQ(Draw().texts[0].text, "60 fps");
+}
+
+// Every part shown, with each kind of font the window uses: the pass leaves the state
+// as it found it.
+TEST_F(OverlayTest, EveryPartWithEachFontLeavesTheState) {
+    console->PutString("panel line\n");
+    app.helpMode = 3;
+    app.showFps = true;
+    app.showConsole = true;
+    app.notice = "Saved";
+    app.noticeUntil = totalTime + 10.0f;
+    DRImage grid(true, false, true);
+    grid.width = grid.height = 16;
+    grid.pixels = static_cast<unsigned char*>(std::malloc(16 * 16 * 4));
+    for (int i = 0; i < 16 * 16 * 4; ++i)
+        grid.pixels[i] = static_cast<unsigned char>(i % 3 ? 255 : 0);
+    GLBitmapFont bitmap(nullptr, "Arial", 16, 0, 700, false);
+    GLTexturedFont textured(16, 16, 10, new GLTexture(&grid, false));
+    const struct {
+        GLFont* font;
+        const char* what;
+    } cases[] = {{&bitmap, "bitmap font"}, {&textured, "textured font"}};
+    for (const auto& c : cases) {
+        app.font = c.font;
+        GLStateCheck state;
+        app.Render();
+        state.Expect(c.what);
+    }
+    app.font = font;
 }

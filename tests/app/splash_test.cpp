@@ -5,11 +5,14 @@
 // Runs on SDL's offscreen driver in a scratch folder holding fixture archives.
 #include "app/Brakewater.h"
 #include "app/SplashScene.h"
+#include "data/DRImage.h"
 #include "platform/FrameClock.h"
+#include "render/GLRenderer.h"
 #include "render/GLTexturedFont.h"
 #include "scenes/GameScene.h"
 #include "scenes/IntroScene.h"
 #include "support/Fixtures.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 #include "support/MessageBoxRecorder.h"
 
@@ -141,6 +144,7 @@ TEST(Splash, DrawsThePicturePixelForPixelInTheMiddle) {
     GLTestContext context(64, 48);
     ASSERT_TRUE(context.Valid()) << context.Error();
     glViewport(0, 0, 64, 48);
+    GLRenderer::SetDefaultState();
     glClearColor(0, 0, 0, 1);
     TestApp app;
     app.width = 64;
@@ -170,7 +174,9 @@ TEST(Splash, DrawsThePicturePixelForPixelInTheMiddle) {
     glClearDepth(1.0);
     totalTime = 0.0f;
     SplashScene::ResetStartTime();
+    GLStateCheck state;
     EXPECT_EQ(splash.Update(&app), 0);
+    state.Expect("splash");
 
     std::vector<unsigned char> pixels(64 * 48 * 4);
     glReadPixels(0, 0, 64, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -5,9 +5,11 @@
 // in the working folder. Needs OpenGL (GLTestContext) and GLU.
 #include "data/DRZipFile.h"
 #include "render/GLMirroredSkybox.h"
+#include "render/GLRenderer.h"
 #include "render/GLStarfield.h"
 
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
 #include <GL/glu.h>
@@ -54,11 +56,7 @@ class BackgroundTest : public ::testing::Test {
         glLoadIdentity();
         gluPerspective(90, 1, 0.5, 3000);
         glMatrixMode(GL_MODELVIEW);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        GLRenderer::SetDefaultState();
     }
 
     // The rotation-only view looking along `forward`.
@@ -171,7 +169,9 @@ TEST_F(BackgroundTest, StarFieldShowsStarsAndNebulaeAllAround) {
             Fill(0.6f, 0, 0); // cleared away: this layer comes first
             glClearColor(0, 0, 0, 1);
             Look(d);
+            GLStateCheck state;
             stars.Draw(false);
+            state.Expect(fog ? "stars, fog on" : "stars");
             ExpectStateLeft(fog);
             if (!fog && d.z == 1) SaveScreenshot("background_stars.png", kSize, kSize);
             const std::vector<unsigned char> pixels = ReadColour(kSize, kSize);
@@ -191,7 +191,9 @@ TEST_F(BackgroundTest, StarFieldShowsStarsAndNebulaeAllAround) {
     // Over an earlier layer nothing is cleared.
     Fill(0.6f, 0, 0);
     Look({0, 0, 1});
+    GLStateCheck state;
     stars.Draw(true);
+    state.Expect("stars over an earlier layer");
     const std::vector<unsigned char> over = ReadColour(kSize, kSize);
     int kept = 0;
     for (size_t i = 0; i < over.size(); i += 3)
@@ -204,7 +206,9 @@ TEST_F(BackgroundTest, MirroredSkyBoxReflectsItsUpperHalf) {
     for (const M3Vector& d : {M3Vector(0, 0, 1), M3Vector(1, 0, 0), M3Vector(-0.6f, 0, -0.8f)}) {
         Fill(0, 0, 0);
         Look(d);
+        GLStateCheck state;
         sky->Draw(false);
+        state.Expect("sky box");
         ExpectStateLeft(false);
         if (d.z == 1) SaveScreenshot("background_sky.png", kSize, kSize);
         const std::vector<unsigned char> pixels = ReadColour(kSize, kSize);
@@ -251,7 +255,11 @@ TEST_F(BackgroundTest, SkyBoxBlendsOnlyOverAnEarlierLayer) {
     // Black and added, the sky contributes nothing.
     sky->colour = GLColor(0, 0, 0, 1);
     stars.Draw(false);
+    glEnable(GL_FOG);
+    GLStateCheck state;
     sky->Draw(true);
+    state.Expect("sky box over an earlier layer, fog on");
+    glDisable(GL_FOG);
     ExpectStateLeft(false);
     EXPECT_EQ(ReadColour(kSize, kSize), alone);
 

@@ -3,14 +3,15 @@
 // far to near, the sway of the tops, the clipping radius, blending and depth writes,
 // planting a forest on an island, and the OpenGL state left as found.
 // Needs OpenGL (GLTestContext), GLU, the frame clock and the recording sound device.
+#include "data/DRImage.h"
 #include "render/GLBillboards.h"
 #include "render/GLCamera.h"
 #include "render/GLRenderer.h"
 #include "render/GLTrees.h"
 
 #include "FeedbackCapture.h"
-#include "GLStateCheck.h"
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 #include "support/RecordingSoundDevice.h"
 

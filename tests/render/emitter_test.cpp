@@ -3,13 +3,14 @@
 // emitter's path, a second draw in the same frame, colours fading with age, the
 // mirrored quads, and the OpenGL state left as found. Needs OpenGL (GLTestContext),
 // the frame clock and the recording sound device.
+#include "data/DRImage.h"
 #include "render/GLCamera.h"
 #include "render/GLEmitter.h"
 #include "render/GLRenderer.h"
 
 #include "FeedbackCapture.h"
-#include "GLStateCheck.h"
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 #include "support/RecordingSoundDevice.h"
 

@@ -3,19 +3,24 @@
 // font, and outline glyphs: closed, consistently wound geometry, front faces towards
 // the viewer, holes left open (compared with FreeType's own rendering), and cell
 // increments equal to FreeType's advances.
+#include "data/DRImage.h"
 #include "render/FontMatcher.h"
 #include "render/GLBitmapFont.h"
 #include "render/GLCamera.h"
+#include "render/GLRenderer.h"
 #include "render/GLText.h"
 #include "render/GLTexturedFont.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -265,9 +270,20 @@ TEST(Font, TextLineIsDrawnCentredOnItsOriginAndRestoresState) {
     material->emission = GLColor(1, 1, 1, 1); // lit or not, the letters come out white
     GLText line("II", font, material);
     GLText empty("", font, nullptr);
+    // The same line with a sphere-mapped reflection over it.
+    DRImage picture(false, false, true);
+    picture.width = picture.height = 4;
+    picture.pixels = static_cast<unsigned char*>(std::malloc(4 * 4 * 3));
+    std::fill(picture.pixels, picture.pixels + 4 * 4 * 3, 200);
+    auto* shiny = new GLMaterial;
+    shiny->emission = GLColor(1, 1, 1, 1);
+    shiny->reflectionMap = (new GLTexture(&picture, true))->AddRef();
+    shiny->reflectivity = 0.5f;
+    GLText reflective("II", font, shiny);
     GLCamera camera;
 
     auto litColumns = [&](GLText& text) {
+        GLRenderer::SetDefaultState();
         Ortho(kSize, kSize);
         glTranslatef(kSize / 2.0f, 16, 0);
         glScalef(20, 20, 20);
@@ -276,7 +292,9 @@ TEST(Font, TextLineIsDrawnCentredOnItsOriginAndRestoresState) {
         glEnable(GL_LIGHTING);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_CULL_FACE);
+        GLStateCheck state;
         text.Draw(camera);
+        state.Expect(text.material->IsReflective() ? "reflective text" : "text");
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         GLint front = 0;
@@ -299,4 +317,5 @@ TEST(Font, TextLineIsDrawnCentredOnItsOriginAndRestoresState) {
     // Two monospaced cells of 0.6 em, centred: 12 pixels each side of the middle.
     EXPECT_NEAR(line.radius, 0.6f, 0.01f);
     EXPECT_NEAR((columns.front() + columns.back()) / 2.0, kSize / 2.0, 1.5);
+    EXPECT_EQ(litColumns(reflective), columns);
 }

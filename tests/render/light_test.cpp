@@ -4,14 +4,15 @@
 // the sun's centre pixel, no depth read without flares, and the OpenGL state left as
 // found. Needs OpenGL (GLTestContext), GLU and the recording sound device.
 #define GL_GLEXT_PROTOTYPES 1
+#include "data/DRImage.h"
 #include "render/GLCamera.h"
 #include "render/GLRenderer.h"
 #include "render/GLSunLight.h"
 #include "render/GLTexture.h"
 
 #include "FeedbackCapture.h"
-#include "GLStateCheck.h"
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 #include "support/RecordingSoundDevice.h"
 

@@ -4,6 +4,7 @@
 // transparent additive mesh, a halo shell, reflections and bump passes with the
 // OpenGL state checked afterwards. Saves mesh_*.png in the working folder.
 // Needs OpenGL (GLTestContext) and the extension table.
+#include "data/DRImage.h"
 #include "render/GLBumpedMesh.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
@@ -11,6 +12,7 @@
 #include "render/GLRenderer.h"
 
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
 #include <cmath>
@@ -121,6 +123,7 @@ class MeshTest : public ::testing::Test {
     // white directional light shining along −z.
     void Prepare(float lightZ = 1.0f) {
         glViewport(0, 0, kSize, kSize);
+        GLRenderer::SetDefaultState();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-3, 3, -3, 3, -10, 10);
@@ -154,6 +157,13 @@ class MeshTest : public ::testing::Test {
     static void UseMultitexture(bool on) {
         glExtensions = GLExtensions();
         if (on) GLRenderer::LoadExtensions(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    }
+
+    // A draw as the world makes it, with the state it leaves compared to the contract.
+    void DrawChecked(GLMesh& mesh, const std::string& what) {
+        GLStateCheck state;
+        mesh.Draw(camera);
+        state.Expect(what);
     }
 
     // The state every mesh draw must leave behind.
@@ -323,7 +333,7 @@ TEST_F(MeshTest, TexturedMeshLitByOneLight) {
         for (float lightZ : {1.0f, -1.0f}) {
             Prepare(lightZ);
             for (GLMesh* mesh : {&first, &untextured, &second})
-                mesh->Draw(camera);
+                DrawChecked(*mesh, "lit mesh");
             ExpectStateRestored();
             if (lightZ > 0 && multitexture) SaveScreenshot("mesh_lit.png", kSize, kSize);
             const Rgb left = At(-2.0f, 1.5f), right = At(-1.0f, 1.5f), plain = At(1.5f, 1.5f),
@@ -359,7 +369,7 @@ TEST_F(MeshTest, TransparentMeshAddsWithoutDepthAndRestoresTheState) {
     red->Release();
     mesh.transparent = true;
     glNormal3f(0, 0, 1);
-    mesh.Draw(camera);
+    DrawChecked(mesh, "transparent mesh");
     ExpectStateRestored();
     SaveScreenshot("mesh_transparent.png", kSize, kSize);
     const Rgb centre = At(0, 0);
@@ -379,7 +389,7 @@ TEST_F(MeshTest, HaloShellLiesOutsideTheSurface) {
     for (float halo : {-1.0f, 0.5f}) {
         Prepare();
         mesh.halo = halo;
-        mesh.Draw(camera);
+        DrawChecked(mesh, halo > 0 ? "halo" : "no halo");
         ExpectStateRestored();
         const Rgb inside = At(0, 0), rim = At(1.15f, 0), outside = At(1.6f, 0);
         EXPECT_EQ(outside.r + outside.g + outside.b, 0);
@@ -433,7 +443,7 @@ TEST_F(MeshTest, ReflectionAndBumpPassesRestoreTheState) {
         camera.lightDirectional = true;
         camera.lightVector = M3Vector(0, 0, 1);
         Prepare();
-        mesh.Draw(camera);
+        DrawChecked(mesh, v.what);
         ExpectStateRestored();
         const Rgb centre = At(0, 0);
         EXPECT_GT(centre.r, centre.b + 20) << "the orange reflection shows";
@@ -454,7 +464,7 @@ TEST_F(MeshTest, BumpedMeshWithoutBumpInputsDrawsLikeAMesh) {
     GLMesh* meshes[2] = {&plain, &bumped};
     for (int i = 0; i < 2; ++i) {
         Prepare();
-        meshes[i]->Draw(camera);
+        DrawChecked(*meshes[i], i ? "bumped mesh without bump inputs" : "mesh");
         pictures[i] = ReadColour(kSize, kSize);
     }
     EXPECT_EQ(pictures[0], pictures[1]);

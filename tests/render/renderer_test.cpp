@@ -5,8 +5,10 @@
 #include "render/GLExtensions.h"
 #include "render/GLRenderer.h"
 #include "render/GLWorld.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
+#include <GL/gl.h>
 #include <cfenv>
 #include <gtest/gtest.h>
 #include <vector>
@@ -202,7 +204,9 @@ TEST_F(RendererTest, RenderDrawsOverlaysInAPixelProjectionAndRestoresState) {
     EXPECT_EQ(renderer.overlays, 0);
 
     renderer.overlay = true;
+    GLStateCheck state;
     renderer.Render();
+    state.Expect("frame with an overlay");
     ASSERT_EQ(renderer.overlays, 1);
     EXPECT_FALSE(renderer.lightingDuring);
     EXPECT_FALSE(renderer.depthTestDuring);

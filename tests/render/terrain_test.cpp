@@ -3,6 +3,7 @@
 // the height field's lists (land strips, shore cells, the coarse grid), the mirrored
 // pass clipped at the water, height queries, and the OpenGL state left as found.
 // Needs OpenGL (GLTestContext) and the extension table.
+#include "data/DRImage.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 #include "render/GLFlatTerrain.h"
@@ -10,8 +11,8 @@
 #include "render/GLRenderer.h"
 
 #include "FeedbackCapture.h"
-#include "GLStateCheck.h"
 #include "WorldTestSupport.h"
+#include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
 #include <cmath>
@@ -293,8 +294,8 @@ TEST_F(TerrainTest, OddPicturesAreReadAsTheSquareOfTheirSmallerSide) {
 // A camera low over one corner of the island sees a few of its blocks: the draw sends
 // only those, and the picture is the one that drawing every block gives.
 TEST_F(TerrainTest, DrawSendsOnlyTheBlocksInViewWithTheSamePicture) {
-    GLHeightField field(GreyPicture(256, 256, [](int r, int c) { return 60 + (r * 7 + c * 3) % 150; }), nullptr,
-                        256, 256, 32, 4, 8);
+    GLHeightField field(GreyPicture(256, 256, [](int r, int c) { return 60 + (r * 7 + c * 3) % 150; }),
+                        nullptr, 256, 256, 32, 4, 8);
     glViewport(0, 0, kSize, kSize);
     camera.SetPosition({-90, 40, -90}); // over the corner, looking out over its shore
     camera.SetZAxis({-0.6708f, -0.3162f, -0.6708f});

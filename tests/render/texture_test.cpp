@@ -1,6 +1,7 @@
 // texture_test.cpp — textures, animated textures and materials on a real headless
 // OpenGL context: uploads and layout, grey pictures, reference counting that deletes
 // texture names once, frames chosen by the clock, material colours.
+#include "data/DRImage.h"
 #include "platform/FrameClock.h"
 #include "render/GLAnimatedTexture.h"
 #include "render/GLMaterial.h"
@@ -180,7 +181,7 @@ TEST_F(TextureTest, AnimatedTextureBindsTheFrameOfTheClock) {
     water->Bind();
     EXPECT_EQ(BoundTexture(), water->names[0]);
 
-    const std::vector<GLuint> names(water->names, water->names + 16);
+    const std::vector<GLuint> names = water->names;
     for (GLuint name : names)
         EXPECT_TRUE(glIsTexture(name));
     water->Release();

@@ -1,11 +1,12 @@
-// Fixtures.cpp — scratch folders, zip writing with minizip, PNG and JPEG encoding.
+// Fixtures.cpp — scratch folders, zip writing with minizip, PNG and JPEG pictures
+// through the content generator's encoders.
 #include "support/Fixtures.h"
 
-#include <cstdio>
+#include "tools/datagen/Codec.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <jpeglib.h>
 #include <minizip/zip.h>
 #include <png.h>
 #include <sstream>
@@ -54,76 +55,27 @@ std::string ReadFile(const std::string& path) {
     return bytes.str();
 }
 
-namespace {
-void AppendPng(png_structp png, png_bytep data, size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void FlushPng(png_structp) {}
-void QuietWarning(png_structp, png_const_charp) {}
-} // namespace
-
+// The generator's encoders write the pictures; here they are only handed over.
 std::string EncodePng(const PngPicture& picture) {
-    // Everything with a destructor exists before the setjmp, which libpng may jump to.
-    std::string out;
-    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
-    std::vector<png_color> palette;
+    datagen::PngRaster raster;
+    raster.width = picture.width;
+    raster.height = picture.height;
+    raster.colourType = picture.colourType;
+    raster.bitDepth = picture.bitDepth;
+    raster.samples = picture.samples;
     for (const PngColour& c : picture.palette)
-        palette.push_back(png_color{c.red, c.green, c.blue});
-    const size_t stride = picture.height ? picture.samples.size() / static_cast<size_t>(picture.height) : 0;
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = const_cast<png_bytep>(picture.samples.data()) + y * stride;
-
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::string();
-    }
-    png_set_benign_errors(png, 1); // fixtures may hold bad data, such as palette indices out of range
-    png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
-                 picture.bitDepth, picture.colourType,
-                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!picture.transparency.empty())
-        png_set_tRNS(png, info, picture.transparency.data(), static_cast<int>(picture.transparency.size()),
-                     nullptr);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+        raster.palette.insert(raster.palette.end(), {c.red, c.green, c.blue});
+    raster.transparency = picture.transparency;
+    raster.interlaced = picture.interlaced;
+    const std::vector<uint8_t> bytes = datagen::EncodePng(raster);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string EncodeJpeg(int width, int height, int components, const std::vector<unsigned char>& samples,
                        int quality, bool progressive, bool ycck) {
-    jpeg_compress_struct compress;
-    jpeg_error_mgr errors;
-    compress.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compress);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compress, &buffer, &size);
-    compress.image_width = static_cast<JDIMENSION>(width);
-    compress.image_height = static_cast<JDIMENSION>(height);
-    compress.input_components = components;
-    compress.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&compress);
-    if (components == 4 && ycck) jpeg_set_colorspace(&compress, JCS_YCCK);
-    jpeg_set_quality(&compress, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&compress);
-    jpeg_start_compress(&compress, TRUE);
-    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(components);
-    while (compress.next_scanline < compress.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data()) + compress.next_scanline * stride;
-        jpeg_write_scanlines(&compress, &row, 1);
-    }
-    jpeg_finish_compress(&compress);
-    jpeg_destroy_compress(&compress);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
+    const std::vector<uint8_t> bytes =
+        datagen::EncodeJpeg(width, height, components, samples.data(), quality, progressive, ycck);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 PngFile ReadPngFile(const std::string& path) {

@@ -1,7 +1,7 @@
 // Fixtures.h — fixture files made by tests: a scratch folder, zip archives written
-// with minizip, and PNG and JPEG pictures encoded in memory with libpng and libjpeg.
-// Needs minizip (zip), libpng, libjpeg. PNG files are read back with libpng's own
-// simple reader, independent of the program's.
+// with minizip, and PNG and JPEG pictures encoded in memory by the content generator's
+// encoders. Needs minizip (zip), libpng and the generator library. PNG files are read
+// back with libpng's own simple reader, independent of the program's.
 #pragma once
 
 #include <string>

@@ -17,6 +17,7 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void PngFlush(png_structp) {}
+void QuietWarning(png_structp, png_const_charp) {}
 
 struct PngSource {
     const std::vector<uint8_t>* bytes;
@@ -112,10 +113,18 @@ bool DecodeJpeg(const std::vector<uint8_t>& bytes, Image& image, std::string& er
 
 } // namespace
 
-std::vector<uint8_t> EncodePng(const Image& image) {
+std::vector<uint8_t> EncodePng(const PngRaster& raster) {
+    // Everything with a destructor exists before the setjmp, which libpng may jump to.
     std::vector<uint8_t> out;
-    std::vector<uint8_t> pixels = ToBytes(image);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    std::vector<png_bytep> rows(size_t(raster.height > 0 ? raster.height : 0));
+    std::vector<png_color> palette;
+    for (size_t i = 0; i + 2 < raster.palette.size(); i += 3)
+        palette.push_back(png_color{raster.palette[i], raster.palette[i + 1], raster.palette[i + 2]});
+    const size_t stride = rows.empty() ? 0 : raster.samples.size() / rows.size();
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(raster.samples.data()) + y * stride;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -125,24 +134,24 @@ std::vector<uint8_t> EncodePng(const Image& image) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
+    png_set_benign_errors(png, 1);
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    int type = image.channels == 1   ? PNG_COLOR_TYPE_GRAY
-               : image.channels == 3 ? PNG_COLOR_TYPE_RGB
-                                     : PNG_COLOR_TYPE_RGB_ALPHA;
-    png_set_IHDR(png, info, image.width, image.height, 8, type, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(raster.width), png_uint_32(raster.height), raster.bitDepth,
+                 raster.colourType, raster.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
+    if (raster.compressionLevel >= 0) png_set_compression_level(png, raster.compressionLevel);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!raster.transparency.empty())
+        png_set_tRNS(png, info, raster.transparency.data(), int(raster.transparency.size()), nullptr);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, pixels.data() + size_t(y) * image.width * image.channels);
+    png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
-    Image rgb = image.channels == 3 ? image : ToRgb(image);
-    std::vector<uint8_t> pixels = ToBytes(rgb);
+std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const uint8_t* samples, int quality,
+                                bool progressive, bool ycck) {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -150,15 +159,18 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(rgb.width);
-    info.image_height = JDIMENSION(rgb.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
+    if (components == 4 && ycck) jpeg_set_colorspace(&info, JCS_YCCK);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    const size_t stride = size_t(width) * size_t(components);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = pixels.data() + size_t(info.next_scanline) * rgb.width * 3;
+        JSAMPROW row = const_cast<JSAMPROW>(samples) + size_t(info.next_scanline) * stride;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -166,6 +178,24 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     jpeg_destroy_compress(&info);
     free(buffer);
     return out;
+}
+
+std::vector<uint8_t> EncodePng(const Image& image) {
+    PngRaster raster;
+    raster.width = image.width;
+    raster.height = image.height;
+    raster.colourType = image.channels == 1   ? PNG_COLOR_TYPE_GRAY
+                        : image.channels == 3 ? PNG_COLOR_TYPE_RGB
+                                              : PNG_COLOR_TYPE_RGB_ALPHA;
+    raster.samples = ToBytes(image);
+    raster.compressionLevel = 9;
+    return EncodePng(raster);
+}
+
+std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
+    const Image rgb = image.channels == 3 ? image : ToRgb(image);
+    const std::vector<uint8_t> pixels = ToBytes(rgb);
+    return EncodeJpeg(rgb.width, rgb.height, 3, pixels.data(), quality);
 }
 
 bool DecodePicture(const std::vector<uint8_t>& bytes, Image& image, std::string& error) {
