@@ -19,7 +19,7 @@ GLSkybox::~GLSkybox() {
 
 void GLSkybox::Draw(bool overlay) {
     glPushMatrix();
-    frame.ApplyFrame();
+    ApplyFrame();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     const bool fog = glIsEnabled(GL_FOG);

@@ -86,7 +86,7 @@ void GLStarfield::CompileNebulae(float radius, float size) {
 void GLStarfield::Draw(bool overlay) {
     if (!overlay) glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
-    frame.ApplyFrame();
+    ApplyFrame();
     const bool fog = glIsEnabled(GL_FOG);
     if (fog) glDisable(GL_FOG);
 
