@@ -1,7 +1,7 @@
 // intro_scene_test.cpp — the cinematic: each step of its sequence on the loaded
 // world with a recording sound device and a frame time set by hand; the whole
 // sequence played headless to free flight from a new camera and from one the
-// fly-through left; and unloading at every step. Needs bw_app, a headless OpenGL
+// fly-through left; and unloading at every step. Needs bw_scenes, a headless OpenGL
 // context and the archive in BW_RUN_DIR.
 #include "scenes/IntroScene.h"
 

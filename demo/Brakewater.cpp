@@ -1,6 +1,6 @@
 // Brakewater.cpp — the demo application's font, scenes and title. Needs the data
 // archive, the textured font and the scenes.
-#include "app/Brakewater.h"
+#include "demo/Brakewater.h"
 
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
