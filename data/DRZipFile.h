@@ -14,6 +14,9 @@
 
 #include <minizip/unzip.h>
 
+// The archive that holds everything the program shows and plays, in the working folder.
+inline constexpr const char* kDataArchive = "Brakewater!.dat";
+
 class DRZipFile : public DRJpegReader, public DRPngReader {
   public:
     // Opens the archive, or the name with ".zip" appended; throws

@@ -124,7 +124,7 @@ bool IntroScene::Load(GLApp* app) {
     loaded = false;
 
     try {
-        DRZipFile archive("Brakewater!.dat");
+        DRZipFile archive(kDataArchive);
         LoadSkybox(archive);
         LoadStory(app, archive);
         LoadSun(app, archive);
