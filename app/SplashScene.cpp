@@ -29,7 +29,7 @@ bool SplashScene::Load(GLApp* app) {
     app->showFps = false;
     if (app->camera) app->camera->SetOrtho2D();
     try {
-        DRZipFile archive("Brakewater!.dat");
+        DRZipFile archive(kDataArchive);
         delete image;
         image = archive.LoadImage("loading.jpg");
     } catch (const Exception&) {

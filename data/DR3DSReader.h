@@ -1,16 +1,15 @@
 // DR3DSReader.h — the chunk walker of 3DS model files over bytes in memory: chunk
 // headers, words, bytes, names and float arrays, every read bounded by the entry and
 // by the chunk it belongs to. It reaches its bytes and pictures only through four
-// routines stored in the record (the archive's entry and LoadImage). ReadModel, which
-// turns the walk into meshes, is defined with the meshes in render/. Needs nothing
-// beyond the archive's declaration.
+// routines stored in the record (the archive's entry and LoadImage). Turning the walk
+// into meshes is the renderer's (render/DR3DSModel.h). Needs nothing beyond the
+// archive's declaration.
 #pragma once
 
 #include <cstdint>
 
 class DRImage;
 class DRZipFile;
-class GLObjects;
 
 class DR3DSReader {
   public:
@@ -61,10 +60,6 @@ class DR3DSReader {
     bool ReadFloats(float* array, uint32_t n);
     // Moves forward by n bytes within the chunk.
     void Advance(uint32_t n);
-
-    // The model: one mesh per named object, in file order, materials applied; null
-    // when the bytes do not start with a main chunk. bumped makes bump-mapped meshes.
-    GLObjects* ReadModel(bool bumped);
 
     DRZipFile* archive;
     const unsigned char* start;

@@ -1,7 +1,8 @@
 // DRZipFile.h — the data archive: opens a zip file, loads one entry at a time whole
-// into memory and hands it to the picture decoders, the model reader and the sound
-// wrappers. Being the JPEG and PNG reader itself, it decodes any number of pictures
-// in turn. Needs minizip (unzip), libjpeg, libpng and platform/MessageBox.
+// into memory and hands it to the picture decoders; the model reader (render/) and the
+// sound wrappers (sound/) take their entries from it the same way. Being the JPEG and
+// PNG reader itself, it decodes any number of pictures in turn. Needs minizip (unzip),
+// libjpeg, libpng and platform/MessageBox.
 #pragma once
 
 #include "data/DRImage.h"
@@ -13,10 +14,8 @@
 
 #include <minizip/unzip.h>
 
-class GLObjects;
-class FMSample;
-class FM3DSample;
-class FMMusic;
+// The archive that holds everything the program shows and plays, in the working folder.
+inline constexpr const char* kDataArchive = "Brakewater!.dat";
 
 class DRZipFile : public DRJpegReader, public DRPngReader {
   public:
@@ -47,15 +46,6 @@ class DRZipFile : public DRJpegReader, public DRPngReader {
     // them after OpenEntry.
     DRJpegImage* DecodeJpeg();
     DRPngImage* DecodePng();
-
-    // A 3DS model read from the named entry with the reader's flags; null when the
-    // entry is missing. Defined with the model reader.
-    GLObjects* LoadModel(const char* name, int flags);
-    // Sound wrappers built from the named entry; null when it is missing. Defined
-    // with the sound wrappers.
-    FMSample* LoadSample(const char* name);
-    FM3DSample* Load3DSample(const char* name);
-    FMMusic* LoadMusic(const char* name);
 
     unzFile archive;
     unsigned char* entryData; // from malloc; null when no entry is loaded

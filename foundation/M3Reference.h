@@ -1,14 +1,12 @@
 // M3Reference.h — a rigid frame: three unit axes (X, Y up, Z forward) and a position,
-// stored as a column-major matrix ready for glMultMatrixf. Needs OpenGL for ApplyFrame.
+// stored as a column-major matrix ready for glMultMatrixf. Needs M3Matrix and M3Vector.
 #pragma once
 
 #include "foundation/M3Matrix.h"
 #include "foundation/M3Vector.h"
 
-#include <GL/gl.h>
-
 class M3Reference : public M3Matrix {
-public:
+  public:
     M3Reference() = default;
 
     M3Vector GetXAxis() const { return {m[0], m[1], m[2]}; }
@@ -55,7 +53,8 @@ public:
     void Compose(const M3Matrix& parent) {
         const float* p = parent.m;
         float pos[3], axes[9];
-        for (int r = 0; r < 3; ++r) pos[r] = p[r] * m[12] + p[4 + r] * m[13] + p[8 + r] * m[14] + p[12 + r];
+        for (int r = 0; r < 3; ++r)
+            pos[r] = p[r] * m[12] + p[4 + r] * m[13] + p[8 + r] * m[14] + p[12 + r];
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r)
                 axes[3 * c + r] = p[r] * m[4 * c] + p[4 + r] * m[4 * c + 1] + p[8 + r] * m[4 * c + 2];
@@ -65,9 +64,7 @@ public:
         m[14] = pos[2];
     }
 
-    void ApplyFrame() const { glMultMatrixf(m); }
-
-private:
+  private:
     void SetColumn(int c, const M3Vector& v) {
         m[4 * c] = v.x;
         m[4 * c + 1] = v.y;

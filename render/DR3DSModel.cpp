@@ -3,6 +3,8 @@
 // whose face-material names match; LoadModel hands an archive entry to the reader.
 // Needs the chunk walker, DRZipFile, GLMesh, GLBumpedMesh and a current OpenGL
 // context.
+#include "render/DR3DSModel.h"
+
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
 #include "foundation/DSArray.h"
@@ -177,27 +179,28 @@ template <class Act> void WalkEditor(DR3DSReader& reader, uint16_t wanted, Act a
 
 } // namespace
 
-GLObjects* DR3DSReader::ReadModel(bool bumped) {
+GLObjects* ReadModel(DR3DSReader& reader, bool bumped) {
     Names names(8);
     auto group = std::make_unique<GLObjects>();
-    if (reportSize(*this) < 0) return nullptr;
-    position = 0;
-    seekTo(*this, 0);
-    if (ReadChunkHeader(size) != kMain) return nullptr;
+    if (reader.reportSize(reader) < 0) return nullptr;
+    reader.position = 0;
+    reader.seekTo(reader, 0);
+    if (reader.ReadChunkHeader(reader.size) != DR3DSReader::kMain) return nullptr;
 
-    WalkEditor(*this, kObject,
-               [&](uint32_t objectEnd) { group->Add(ReadObject(*this, objectEnd, names, bumped)); });
-    WalkEditor(*this, kMaterial, [&](uint32_t blockEnd) { ReadMaterial(*this, blockEnd, *group, names); });
+    WalkEditor(reader, DR3DSReader::kObject,
+               [&](uint32_t objectEnd) { group->Add(ReadObject(reader, objectEnd, names, bumped)); });
+    WalkEditor(reader, DR3DSReader::kMaterial,
+               [&](uint32_t blockEnd) { ReadMaterial(reader, blockEnd, *group, names); });
     return group.release();
 }
 
-GLObjects* DRZipFile::LoadModel(const char* name, int flags) {
-    if (!OpenEntry(name)) return nullptr;
-    DR3DSReader reader(this);
+GLObjects* LoadModel(DRZipFile& archive, const char* name, int flags) {
+    if (!archive.OpenEntry(name)) return nullptr;
+    DR3DSReader reader(&archive);
     // The bytes belong to this load now; texture pictures reuse the entry fields.
-    std::unique_ptr<unsigned char, decltype(&std::free)> bytes(entryData, &std::free);
-    entryData = nullptr;
-    entrySize = 0;
-    CloseEntry(false);
-    return reader.ReadModel((flags & 0xFF) != 0);
+    std::unique_ptr<unsigned char, decltype(&std::free)> bytes(archive.entryData, &std::free);
+    archive.entryData = nullptr;
+    archive.entrySize = 0;
+    archive.CloseEntry(false);
+    return ReadModel(reader, (flags & 0xFF) != 0);
 }

@@ -1,11 +1,13 @@
 // GLBackground.h — base of what the world draws behind everything, before any
 // object, under a rotation-only view: a frame that turns the layer, a colour that
 // scales its brightness, and the blend factors used when it lies over an earlier
-// layer. Needs the foundation math; the kinds of background derive from it.
+// layer. Needs the foundation math and OpenGL; the kinds of background derive from it.
 #pragma once
 
 #include "foundation/GLColor.h"
 #include "foundation/M3Reference.h"
+
+#include <GL/gl.h>
 
 class GLBackground {
   public:
@@ -23,4 +25,7 @@ class GLBackground {
     // overlay is false for the world's first layer (which may clear the colour
     // buffer) and true for every later one.
     virtual void Draw(bool overlay) = 0;
+
+    // Multiplies the modelview matrix by the layer's frame; callers push and pop.
+    void ApplyFrame() const { glMultMatrixf(frame.m); }
 };

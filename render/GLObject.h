@@ -1,12 +1,14 @@
 // GLObject.h — base of every drawable placed in the world: a frame, a bounding
 // sphere with the last frustum test, and a depth key for sorting. The world drives
 // each object through Clip, sorting by the key, then Draw when active and not culled.
-// Needs the foundation math and containers; GLCamera for the frustum planes.
+// Needs the foundation math and containers, OpenGL; GLCamera for the frustum planes.
 #pragma once
 
 #include "foundation/DSSortableObject.h"
 #include "foundation/M3Reference.h"
 #include "render/GLClip.h"
+
+#include <GL/gl.h>
 
 class GLObject : public GLClip, public M3Reference, public DSSortableObject {
   public:
@@ -27,6 +29,9 @@ class GLObject : public GLClip, public M3Reference, public DSSortableObject {
     virtual void Draw(GLCamera& camera) = 0;
 
     float GetSortKey() override { return GetDistance(); }
+
+    // Multiplies the modelview matrix by the object's frame; callers push and pop.
+    void ApplyFrame() const { glMultMatrixf(m); }
 
   protected:
     // The sphere test at point p (in the world's coordinates): sets `distance` to the

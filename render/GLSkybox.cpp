@@ -20,7 +20,7 @@ GLSkybox::~GLSkybox() {
 
 void GLSkybox::Draw(bool overlay) {
     glPushMatrix();
-    frame.ApplyFrame();
+    ApplyFrame();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);

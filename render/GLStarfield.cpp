@@ -87,7 +87,7 @@ void GLStarfield::CompileNebulae(float radius, float size) {
 void GLStarfield::Draw(bool overlay) {
     if (!overlay) glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
-    frame.ApplyFrame();
+    ApplyFrame();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
 

@@ -53,7 +53,7 @@ bool GameScene::Load(GLApp* app) {
     world->ambient = GLColor(1, 1, 1, 1);
 
     try {
-        DRZipFile archive("Brakewater!.dat");
+        DRZipFile archive(kDataArchive);
         LoadSkybox(archive);
         LoadSun(app, archive);
         LoadSea(app, archive);

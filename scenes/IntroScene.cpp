@@ -14,6 +14,7 @@
 #include "render/GLSunLight.h"
 #include "render/GLText.h"
 #include "render/GLWorld.h"
+#include "sound/DRZipFileSound.h"
 #include "sound/FMMusic.h"
 #include "sound/FMSample.h"
 #include "sound/FMSound.h"
@@ -123,7 +124,7 @@ bool IntroScene::Load(GLApp* app) {
     loaded = false;
 
     try {
-        DRZipFile archive("Brakewater!.dat");
+        DRZipFile archive(kDataArchive);
         LoadSkybox(archive);
         LoadStory(app, archive);
         LoadSun(app, archive);
@@ -132,7 +133,7 @@ bool IntroScene::Load(GLApp* app) {
         LoadFireAndSmoke(app, archive, kFleet);
         LoadIslands(app, archive);
         LoadSamples(archive);
-        music = archive.LoadMusic("dvorak.mid");
+        music = LoadMusic(archive, "dvorak.mid");
         if (!music) Exception::Raise("An entry of the data archive is missing.");
         GetSoundDevice().SetSongMasterVolume(music->handle, 64);
         GetSoundDevice().PlaySong(music->handle);

@@ -6,6 +6,7 @@
 #include "app/GLApp.h"
 #include "data/DRZipFile.h"
 #include "platform/VirtualKeys.h"
+#include "render/DR3DSModel.h"
 #include "render/GLAnimatedTexture.h"
 #include "render/GLCamera.h"
 #include "render/GLEmitter.h"
@@ -17,6 +18,7 @@
 #include "render/GLSunLight.h"
 #include "render/GLTrees.h"
 #include "render/GLWorld.h"
+#include "sound/DRZipFileSound.h"
 #include "sound/FM3DSample.h"
 #include "sound/FMSound.h"
 
@@ -156,11 +158,11 @@ void IslandScene::LoadFleet(GLApp* app, DRZipFile& archive, const FleetPlacement
         world->AddObject(model);
         return model;
     };
-    carrier = add(Need(archive.LoadModel("carrier.3ds", 0)), at.carrier);
-    zeros[0] = add(Need(archive.LoadModel("zero.3ds", 0)), at.zeros[0]);
+    carrier = add(Need(LoadModel(archive, "carrier.3ds", 0)), at.carrier);
+    zeros[0] = add(Need(LoadModel(archive, "zero.3ds", 0)), at.zeros[0]);
     for (int i = 1; i < 3; ++i)
         zeros[i] = add(GLObjects::Instance(zeros[0]), at.zeros[i]);
-    wildcats[0] = add(Need(archive.LoadModel("wildcat.3ds", 0)), at.wildcats[0]);
+    wildcats[0] = add(Need(LoadModel(archive, "wildcat.3ds", 0)), at.wildcats[0]);
     for (int i = 1; i < 3; ++i)
         wildcats[i] = add(GLObjects::Instance(wildcats[0]), at.wildcats[i]);
 }
@@ -257,15 +259,15 @@ void IslandScene::LoadSamples(DRZipFile& archive) {
     };
     SoundDevice& device = GetSoundDevice();
     for (const Positioned& p : kPositioned) {
-        FM3DSample* sample = *p.sample = Need(archive.Load3DSample(p.name));
+        FM3DSample* sample = *p.sample = Need(Load3DSample(archive, p.name));
         device.SetSampleLoopMode(sample->handle, kLoopNormal);
         sample->priorityScale = p.priorityScale;
         device.SetSampleMinMaxDistance(sample->handle, p.minDistance, 1000000000.0f);
         device.SetSampleDefaults(sample->handle, kKeepValue, kKeepValue, 255, kKeepValue);
     }
-    waterSample = Need(archive.LoadSample("water.wav"));
+    waterSample = Need(LoadSample(archive, "water.wav"));
     device.SetSampleLoopMode(waterSample->handle, kLoopNormal);
-    windSample = Need(archive.LoadSample("wind.wav"));
+    windSample = Need(LoadSample(archive, "wind.wav"));
     device.SetSampleLoopMode(windSample->handle, kLoopNormal);
 }
 

@@ -4,6 +4,7 @@
 // outside the entry. Needs bw_app (reader, meshes) and SDL's offscreen video driver.
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
+#include "render/DR3DSModel.h"
 #include "render/GLObjects.h"
 
 #include <SDL.h>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(archive.entryData, data, size);
     DR3DSReader reader(&archive);
     reader.loadPicture = AnyPicture;
-    delete reader.ReadModel(size % 2 == 1);
+    delete ReadModel(reader, size % 2 == 1);
     std::free(archive.entryData);
     archive.entryData = nullptr;
     return 0;

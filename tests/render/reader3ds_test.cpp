@@ -5,6 +5,7 @@
 // and the zip fixtures.
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
+#include "render/DR3DSModel.h"
 #include "render/GLCamera.h"
 #include "render/GLMesh.h"
 #include "render/GLObjects.h"
@@ -36,7 +37,7 @@ class Reader3DSTest : public ::testing::Test {
         if (!bytes.empty()) std::memcpy(archive.entryData, bytes.data(), bytes.size());
         archive.entrySize = static_cast<int>(bytes.size());
         DR3DSReader reader(&archive);
-        std::unique_ptr<GLObjects> model(reader.ReadModel(bumped));
+        std::unique_ptr<GLObjects> model(ReadModel(reader, bumped));
         std::free(archive.entryData);
         return model;
     }
@@ -135,7 +136,7 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     ASSERT_TRUE(WriteZip(dir.Path("data.zip"), {{"ship.3ds", file}, {"deck.png", deck}}));
     DRZipFile archive(dir.Path("data.zip").c_str());
 
-    std::unique_ptr<GLObjects> model(archive.LoadModel("SHIP.3DS", 0));
+    std::unique_ptr<GLObjects> model(LoadModel(archive, "SHIP.3DS", 0));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(archive.entryData, nullptr);
     EXPECT_EQ(archive.entrySize, 0);
@@ -149,7 +150,7 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     EXPECT_EQ(meshes[2]->material->texture, nullptr); // no decoder for the name
 
     // The archive stays usable: a missing model, then a picture.
-    EXPECT_EQ(archive.LoadModel("none.3ds", 0), nullptr);
+    EXPECT_EQ(LoadModel(archive, "none.3ds", 0), nullptr);
     std::unique_ptr<DRImage> picture(archive.LoadImage("deck.png"));
     EXPECT_NE(picture, nullptr);
 }
@@ -170,7 +171,7 @@ TEST_F(Reader3DSTest, LoadedModelDrawsWithItsTexture) {
         {{"quad.3ds", Model(quad + Material("q", Colour(0xA020, 255, 255, 255) + TextureMap("rg.png")))},
          {"rg.png", EncodePng(PngPicture(8, 8, 2, 8, rgb))}}));
     DRZipFile archive(dir.Path("data.zip").c_str());
-    std::unique_ptr<GLObjects> model(archive.LoadModel("quad.3ds", 0));
+    std::unique_ptr<GLObjects> model(LoadModel(archive, "quad.3ds", 0));
     ASSERT_NE(model, nullptr);
     model->active = true;
 
@@ -201,7 +202,7 @@ TEST_F(Reader3DSTest, BrokenTexturePictureAbortsTheLoadWithoutLeaks) {
     const std::string file = Model(Triangle("A", "a") + Material("a", TextureMap("bad.png")));
     ASSERT_TRUE(WriteZip(dir.Path("data.zip"), {{"m.3ds", file}, {"bad.png", "\x89PNG\r\n\x1a\nbroken"}}));
     DRZipFile archive(dir.Path("data.zip").c_str());
-    EXPECT_THROW(archive.LoadModel("m.3ds", 0), Exception);
+    EXPECT_THROW(LoadModel(archive, "m.3ds", 0), Exception);
 }
 
 TEST_F(Reader3DSTest, BumpedFlagMakesBumpedMeshes) {

@@ -1,7 +1,7 @@
 // SceneTestSupport.h — what the scene tests share: an application object on a
 // headless OpenGL context with the renderer's state, camera and world; the frame clock
 // driven by hand; running in the run folder that holds the generated archive; and
-// counting what a scene handed to the world. Needs bw_app, GLTestContext and the
+// counting what a scene handed to the world. Needs bw_scenes, GLTestContext and the
 // archive in BW_RUN_DIR.
 #pragma once
 

@@ -2,7 +2,7 @@
 // height limits, the formation's wrap, the ambient mix, key 1) on hand-made objects;
 // loading and unloading the whole world from the generated archive with the silent
 // sound output; and pictures from fixed camera poses checked by what a viewer sees.
-// Needs bw_app, a headless OpenGL context and the archive in BW_RUN_DIR.
+// Needs bw_scenes, a headless OpenGL context and the archive in BW_RUN_DIR.
 #include "scenes/GameScene.h"
 
 #include "SceneTestSupport.h"

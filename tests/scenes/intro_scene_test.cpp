@@ -1,7 +1,7 @@
 // intro_scene_test.cpp — the cinematic: each step of its sequence on the loaded
 // world with a recording sound device and a frame time set by hand (the whole
-// sequence is in intro_sequence_test.cpp). Needs bw_app, a headless OpenGL context
-// and the archive in BW_RUN_DIR.
+// sequence is in intro_sequence_test.cpp). Needs bw_scenes, a headless OpenGL
+// context and the archive in BW_RUN_DIR.
 #include "scenes/IntroScene.h"
 
 #include "SceneTestSupport.h"

@@ -3,7 +3,7 @@
 // at every step. Frames are coarse (a quarter second, a second while unloading):
 // every step's end has been checked to come in the same order at frame times from
 // 0.05 s to 1 s, and the fine-grained motions are the step tests' business. Needs
-// bw_app, a headless OpenGL context and the archive in BW_RUN_DIR.
+// bw_scenes, a headless OpenGL context and the archive in BW_RUN_DIR.
 #include "scenes/IntroScene.h"
 
 #include "SceneTestSupport.h"

@@ -2,6 +2,7 @@
 // music wrappers against the recording device: which device calls they make,
 // in which order, with which arguments. Also the archive's sound loads.
 #include "data/DRZipFile.h"
+#include "sound/DRZipFileSound.h"
 #include "sound/FM3DSample.h"
 #include "sound/FM3DSound.h"
 #include "sound/FMMusic.h"
@@ -175,17 +176,17 @@ TEST(SoundArchive, LoadsCopyTheEntryAndReleaseIt) {
     RecordingSoundDevice device;
     DRZipFile zip(archive.c_str());
 
-    FM3DSample* alarm = zip.Load3DSample("ALARM.WAV");
+    FM3DSample* alarm = Load3DSample(zip, "ALARM.WAV");
     ASSERT_NE(alarm, nullptr);
     EXPECT_EQ(zip.entryData, nullptr);
-    FMSample* plain = zip.LoadSample("alarm.wav");
+    FMSample* plain = LoadSample(zip, "alarm.wav");
     ASSERT_NE(plain, nullptr);
-    FMMusic* song = zip.LoadMusic("song.mid");
+    FMMusic* song = LoadMusic(zip, "song.mid");
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(zip.entryData, nullptr);
     EXPECT_EQ(zip.entrySize, 0);
-    EXPECT_EQ(zip.LoadSample("missing.wav"), nullptr);
-    EXPECT_EQ(zip.LoadMusic("missing.mid"), nullptr);
+    EXPECT_EQ(LoadSample(zip, "missing.wav"), nullptr);
+    EXPECT_EQ(LoadMusic(zip, "missing.mid"), nullptr);
     EXPECT_THAT(device.Take(),
                 ElementsAre("LoadSample(-1, 0x9000, 100)", "LoadSample(-1, 0xa000, 100)", "LoadSong(30)"));
     delete alarm;

@@ -7,6 +7,7 @@
 // library.
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
+#include "render/DR3DSModel.h"
 #include "render/GLMesh.h"
 #include "render/GLObjects.h"
 #include "tools/datagen/Model3DS.h"
@@ -251,7 +252,7 @@ class ModelsTest : public ::testing::Test {
     }
 
     std::unique_ptr<GLObjects> Load(const char* entry) {
-        return std::unique_ptr<GLObjects>(archive->LoadModel(entry, 0));
+        return std::unique_ptr<GLObjects>(LoadModel(*archive, entry, 0));
     }
 
     GLTestContext gl;
@@ -442,7 +443,7 @@ TEST(GeneratedModel, HardEdgesSurviveTheReadersSmoothing) {
     std::memcpy(archive.entryData, bytes.data(), bytes.size());
     archive.entrySize = static_cast<int>(bytes.size());
     DR3DSReader reader(&archive);
-    std::unique_ptr<GLObjects> model(reader.ReadModel(false));
+    std::unique_ptr<GLObjects> model(ReadModel(reader, false));
     std::free(archive.entryData);
     ASSERT_NE(model, nullptr);
     const std::vector<GLMesh*> meshes = Meshes(*model);

@@ -7,6 +7,7 @@
 // music without silence beyond its rests, round its loop.
 // Needs bw_sound, bw_data, libsndfile and the archive in BW_RUN_DIR.
 #include "data/DRZipFile.h"
+#include "sound/DRZipFileSound.h"
 #include "sound/FMMusic.h"
 #include "sound/FMSample.h"
 #include "sound/FMSound.h"
@@ -123,7 +124,7 @@ class Mixer : public ::testing::Test {
     // `seconds` of the mix.
     std::vector<float> PlayLooping(const char* name, double seconds) {
         DRZipFile archive(ArchivePath().c_str());
-        std::unique_ptr<FMSample> sample(archive.LoadSample(name));
+        std::unique_ptr<FMSample> sample(LoadSample(archive, name));
         EXPECT_TRUE(sample);
         if (!sample) return {};
         device.SetSampleLoopMode(sample->handle, kLoopNormal);
@@ -481,7 +482,7 @@ TEST_F(Mixer, SongPlaysWithoutSilenceBeyondItsRestsAndLoops) {
     const double length = Seconds(midi, midi.ends[0]);
 
     DRZipFile archive(ArchivePath().c_str());
-    std::unique_ptr<FMMusic> music(archive.LoadMusic("dvorak.mid"));
+    std::unique_ptr<FMMusic> music(LoadMusic(archive, "dvorak.mid"));
     ASSERT_TRUE(music);
     ASSERT_NE(music->handle, 0);
     device.SetSongMasterVolume(music->handle, 255);

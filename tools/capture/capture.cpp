@@ -2,10 +2,10 @@
 // it doubles as the demo's benchmark. It builds the real application object on SDL's
 // offscreen video driver with a silent sound output, enters the chosen scene, runs
 // frames with a fixed frame time and reads the pictures back. Needs the whole program
-// (bw_app), whose PNG writer saves the pictures.
-#include "app/Brakewater.h"
+// (bw_demo), whose PNG writer saves the pictures.
 #include "data/DRPngWriter.h"
 #include "data/Exception.h"
+#include "demo/Brakewater.h"
 #include "platform/FrameClock.h"
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"

@@ -6,6 +6,7 @@
 // Always uses SDL's offscreen video driver. Without OpenGL the sheet is written without
 // the model rows and a warning. Needs the render library and the generator's pictures.
 #include "data/DRZipFile.h"
+#include "render/DR3DSModel.h"
 #include "render/GLObjects.h"
 #include "tools/datagen/Codec.h"
 #include "tools/datagen/Draw.h"
@@ -112,7 +113,7 @@ int Run(const std::string& archivePath, const std::string& sheetIn, const std::s
         DRZipFile archive(archivePath.c_str());
         if (!views.empty()) std::filesystem::create_directories(views);
         for (const char* name : kModels) {
-            std::unique_ptr<GLObjects> model(archive.LoadModel(name, 0));
+            std::unique_ptr<GLObjects> model(LoadModel(archive, name, 0));
             if (!model) {
                 std::fprintf(stderr, "bw_modelsheet: %s is missing from %s\n", name, archivePath.c_str());
                 return 1;

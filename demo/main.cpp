@@ -1,9 +1,9 @@
 // main.cpp — the entry point: builds the application object, takes the display
 // settings, creates the window and runs the main loop; the exit code is the quit
-// message's code, else 0. Needs the whole program (bw_app).
-#include "app/Brakewater.h"
+// message's code, else 0. Needs the whole program (bw_demo).
 #include "app/DisplayDialog.h"
 #include "data/Exception.h"
+#include "demo/Brakewater.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -11,8 +11,10 @@ namespace {
 // after saying so) ends the program.
 bool ConfigureDisplay(GLWin& app) {
     const int result = RunDisplayDialog(app);
-    if (result == IDCANCEL) ShowMessageBox("Configuration cancelled", "ERROR", MessageBoxIcon::Error);
-    else if (result < 0) ShowMessageBox("Error during configuration", "ERROR", MessageBoxIcon::Error);
+    if (result == IDCANCEL)
+        ShowMessageBox("Configuration cancelled", "ERROR", MessageBoxIcon::Error);
+    else if (result < 0)
+        ShowMessageBox("Error during configuration", "ERROR", MessageBoxIcon::Error);
     return result != IDCANCEL && result >= 0;
 }
 } // namespace

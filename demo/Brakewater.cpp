@@ -1,6 +1,6 @@
 // Brakewater.cpp — the demo application's font, scenes and title. Needs the data
 // archive, the textured font and the scenes.
-#include "app/Brakewater.h"
+#include "demo/Brakewater.h"
 
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
@@ -13,7 +13,7 @@ namespace {
 // The overlay font: the character grid of "font.png" with its own grey as alpha.
 // Null when the archive has no such picture; throws when there is no archive.
 GLFont* LoadOverlayFont() {
-    DRZipFile archive("Brakewater!.dat");
+    DRZipFile archive(kDataArchive);
     DRImage* picture = archive.LoadImage("font.png");
     if (!picture) return nullptr;
     picture->SetAlpha(picture);

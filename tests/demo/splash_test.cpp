@@ -3,9 +3,9 @@
 // around it: the overlay font from the archive or the fallback font with its message,
 // the three scenes in order, help lines forwarded, key 2 leaving for the fly-through.
 // Runs on SDL's offscreen driver in a scratch folder holding fixture archives.
-#include "app/Brakewater.h"
 #include "app/SplashScene.h"
 #include "data/DRImage.h"
+#include "demo/Brakewater.h"
 #include "platform/FrameClock.h"
 #include "render/GLRenderer.h"
 #include "render/GLTexturedFont.h"
