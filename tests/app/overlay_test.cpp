@@ -67,17 +67,14 @@ class OverlayTest : public ::testing::Test {
         ASSERT_TRUE(context.Valid()) << context.Error();
         glViewport(0, 0, 800, 600);
         font = new RecordingFont;
-        app.font = font;
+        app.font.reset(font);
         app.width = 800;
         app.height = 600;
         app.helpMode = 0;
         app.showFps = false;
         app.showConsole = false;
     }
-    void TearDown() override {
-        delete app.font;
-        app.font = nullptr;
-    }
+    void TearDown() override { app.font.reset(); }
 
     // One overlay pass of the renderer, as feedback.
     Overlay Draw() {
@@ -176,11 +173,14 @@ TEST_F(OverlayTest, ConsolePanelOfAn800PixelWindow) {
 }
 
 TEST_F(OverlayTest, ControlCharactersInConsoleLinesAreDrawnAsBlanks) {
-    console->PutString("bell\x07" "and\x01" "more\n");
+    console->PutString("bell\x07"
+                       "and\x01"
+                       "more\n");
     app.showConsole = true;
     const Overlay overlay = Draw();
     bool found = false;
-    for (const Text& t : overlay.texts) found = found || t.text == "bell and more";
+    for (const Text& t : overlay.texts)
+        found = found || t.text == "bell and more";
     EXPECT_TRUE(found);
 }
 
