@@ -6,21 +6,25 @@
 #include "data/Exception.h"
 #include "platform/MessageBox.h"
 
+#include <memory>
+
 namespace {
 // The display settings dialog fills in the settings. False (cancelled or failed,
 // after saying so) ends the program.
 bool ConfigureDisplay(GLWin& app) {
     const int result = RunDisplayDialog(app);
-    if (result == IDCANCEL) ShowMessageBox("Configuration cancelled", "ERROR", MessageBoxIcon::Error);
-    else if (result < 0) ShowMessageBox("Error during configuration", "ERROR", MessageBoxIcon::Error);
+    if (result == IDCANCEL)
+        ShowMessageBox("Configuration cancelled", "ERROR", MessageBoxIcon::Error);
+    else if (result < 0)
+        ShowMessageBox("Error during configuration", "ERROR", MessageBoxIcon::Error);
     return result != IDCANCEL && result >= 0;
 }
 } // namespace
 
 int main() {
-    GLWin* app = nullptr;
+    std::unique_ptr<GLWin> app;
     try {
-        app = new Brakewater;
+        app = std::make_unique<Brakewater>();
     } catch (const Exception&) {
         return 0; // no usable sound: end quietly
     }
@@ -28,6 +32,6 @@ int main() {
     int exitCode = 0;
     if (ConfigureDisplay(*app) && app->Create()) exitCode = app->MainLoop();
     app->Destroy();
-    delete app;
+    app.reset();
     return exitCode;
 }
