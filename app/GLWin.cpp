@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
+#include "render/GLBitmapFont.h"
 #include "render/GLCamera.h"
 #include "resources/WindowIcon.h"
 #include "script/GLConsole.h"
@@ -20,13 +21,53 @@ bool skipMouseMessage = false;
 namespace {
 // The application object the window procedure works on; set by the Create message.
 GLWin* windowApp = nullptr;
-
-constexpr const char* kClassName = "GLWin";
+// Create registers the window class "GLWin" and Destroy unregisters it; registering
+// twice fails, as does unregistering a class that is gone.
+bool classRegistered = false;
 // How long the screenshot notice stays, in seconds.
 constexpr float kNoticeSeconds = 4.0f;
 
 void ShowError(const char* text) {
     ShowMessageBox(text, "ERROR", MessageBoxIcon::Error);
+}
+
+const char* OpenFailure(WindowStep step) {
+    switch (step) {
+    case WindowStep::Window:
+        return "Window Creation Error";
+    case WindowStep::Device:
+        return "Can't Create A GL Device Context";
+    case WindowStep::FormatChoice:
+        return "Can't Find A Suitable PixelFormat";
+    case WindowStep::Format:
+        return "Can't Set The PixelFormat";
+    case WindowStep::Context:
+        return "Can't Create A GL Rendering Context";
+    case WindowStep::CurrentContext:
+        return "Can't Activate The GL Rendering Context";
+    case WindowStep::None:
+        break;
+    }
+    return nullptr;
+}
+
+const char* ReleaseFailure(WindowStep step) {
+    switch (step) {
+    case WindowStep::CurrentContext:
+        return "Release Of DC And RC Failed";
+    case WindowStep::Context:
+        return "Release Rendering Context Failed";
+    case WindowStep::Device:
+        return "Release Device Context Failed";
+    default: // the window itself
+        return "Could Not Release The Window";
+    }
+}
+
+// The next waiting message, the system's pending events polled first when none is queued.
+bool NextMessage(Message& message) {
+    if (!MessageWaiting()) PollWindowEvents();
+    return TakeMessage(message);
 }
 } // namespace
 
@@ -49,11 +90,11 @@ const char* GLWin::GetTitle() {
 }
 
 bool GLWin::Create() {
-    hinstance = CurrentModule();
-    if (!RegisterWindowClass(kClassName, &GLWin::WndProc)) {
+    if (classRegistered || !(hinstance = StartVideo())) {
         ShowError("Failed To Register The Window Class");
         return false;
     }
+    classRegistered = true;
 
     if (fullscreen && !SwitchDisplayMode(width, height, colorBits)) {
         const int answer =
@@ -69,51 +110,39 @@ bool GLWin::Create() {
     if (fullscreen) ShowMouseCursor(false);
 
     WindowDesc desc;
-    desc.className = kClassName;
     desc.title = GetTitle();
     desc.clientWidth = width;
     desc.clientHeight = height;
     desc.fullscreen = fullscreen;
+    desc.procedure = &GLWin::WndProc;
     desc.createParam = this;
-    hwnd = CreatePlatformWindow(desc);
-    if (!hwnd) {
-        Destroy();
-        ShowError("Window Creation Error");
-        return false;
-    }
     WindowIcon icon;
-    if (DecodeWindowIcon(icon)) SetPlatformWindowIcon(hwnd, icon.rgba.data(), icon.width, icon.height);
+    if (DecodeWindowIcon(icon)) {
+        desc.iconRgba = icon.rgba.data();
+        desc.iconWidth = icon.width;
+        desc.iconHeight = icon.height;
+    }
+    PixelFormat format;
+    format.colorBits = colorBits;
+    format.depthBits = depthBits;
+    format.stencilBits = stencilBits;
+    format.doubleBuffer = true;
+    const OpenedWindow opened = OpenGLWindow(desc, format);
+    hwnd = hdc = opened.window;
+    hglrc = opened.context;
 
-    PixelFormat wanted;
-    wanted.colorBits = colorBits;
-    wanted.depthBits = depthBits;
-    wanted.stencilBits = stencilBits;
-    wanted.doubleBuffer = true;
-    PixelFormat chosen;
-    const char* failure = nullptr;
-    if (!(hdc = AcquireDevice(hwnd)))
-        failure = "Can't Create A GL Device Context";
-    else if (!ChoosePixelFormat(hdc, wanted, &chosen))
-        failure = "Can't Find A Suitable PixelFormat";
-    else if (!SetPixelFormat(hdc, chosen))
-        failure = "Can't Set The PixelFormat";
-    else if (!(hglrc = CreateGLContext(hdc)))
-        failure = "Can't Create A GL Rendering Context";
-    else if (!MakeGLContextCurrent(hdc, hglrc))
-        failure = "Can't Activate The GL Rendering Context";
-    else if (!InitGL())
-        failure = "Can't Initialize The GL Rendering";
-    else if (!InitScene())
-        failure = "Can't Initialize The Scene";
+    const char* failure = OpenFailure(opened.failed);
+    if (!failure && !InitGL()) failure = "Can't Initialize The GL Rendering";
+    if (!failure && !InitScene()) failure = "Can't Initialize The Scene";
     if (failure) {
         Destroy();
         ShowError(failure);
         return false;
     }
 
-    ShowPlatformWindow(hwnd);
+    ShowGLWindow(hwnd);
     Resize(width, height);
-    if (!GetFont()) MakeFallbackFont();
+    if (!GetFont()) font = std::make_unique<GLBitmapFont>(hdc, "Arial", 16, 0, 700, false);
 
     mouseCaptured = true;
     ShowMouseCursor(false);
@@ -128,21 +157,17 @@ void GLWin::Destroy() {
         RestoreDisplayMode();
         ShowMouseCursor(true);
     }
-    if (hglrc) {
-        if (!MakeGLContextCurrent(hdc, nullptr)) ShowError("Release Of DC And RC Failed");
-        if (!DeleteGLContext(hglrc)) ShowError("Release Rendering Context Failed");
-        hglrc = nullptr;
-    }
-    if (hdc) {
-        if (!ReleaseDevice(hwnd, hdc)) ShowError("Release Device Context Failed");
-        hdc = nullptr;
-    }
+    // The context, the window's drawing surface and the window go together.
     if (hwnd) {
-        if (!DestroyPlatformWindow(hwnd)) ShowError("Could Not Release The Window");
+        for (WindowStep step : CloseGLWindow(hwnd))
+            ShowError(ReleaseFailure(step));
+        hglrc = nullptr;
+        hdc = nullptr;
         hwnd = nullptr;
     }
-    if (!UnregisterWindowClass(kClassName)) hinstance = nullptr;
-    if (GetFont()) DeleteFont();
+    if (!classRegistered) hinstance = nullptr;
+    classRegistered = false;
+    if (GetFont()) font.reset();
 }
 
 void GLWin::Resize(int w, int h) {
@@ -201,7 +226,7 @@ void GLWin::OnKeyDown(int key, bool repeat) {
         // the key does not stay held for the scene.
         if (showConsole) {
             Message next;
-            if (TakeMessage(next)) {
+            if (NextMessage(next)) {
                 keys[key] = false;
                 DeliverMessage(next);
             }
@@ -271,7 +296,7 @@ void GLWin::RunFrame() {
     Render();
     if (screenshotWanted) SaveScreenshot();
     UpdateSound3D();
-    SwapGLBuffers(hdc);
+    SwapGLWindow(hdc);
 }
 
 void GLWin::SaveScreenshot() {
@@ -291,13 +316,13 @@ bool GLWin::NoticeShown() const {
 int GLWin::MainLoop() {
     while (running) {
         Message message;
-        if (TakeMessage(message)) {
+        if (NextMessage(message)) {
             if (message.id == WindowMessage::Quit) return int(message.wParam);
             DeliverMessage(message);
             continue;
         }
         if (!active) {
-            WaitForSystemEvent(10); // minimised: keep polling, without spinning
+            PollWindowEvents(10); // minimised: keep polling, without spinning
             continue;
         }
         if (keys[kKeyF11]) {

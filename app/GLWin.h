@@ -9,6 +9,7 @@
 #include "render/GLRenderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class GLFont;
@@ -18,10 +19,10 @@ extern bool skipMouseMessage;
 
 class GLWin : public GLRenderer {
   public:
-    PlatformDevice* hdc = nullptr;
+    PlatformWindow* hdc = nullptr; // the window as the surface fonts are made for
     PlatformWindow* hwnd = nullptr;
     GLContextHandle hglrc = nullptr;
-    ModuleHandle hinstance = nullptr;
+    const char* hinstance = nullptr; // the video driver the window class was registered with
     bool active = false;
     bool running = true;
     int32_t mouseButtons = 0;
@@ -34,7 +35,7 @@ class GLWin : public GLRenderer {
     bool fullscreen = false;
     int32_t modeWidth = 0;
     int32_t modeHeight = 0;
-    GLFont* font = nullptr;
+    std::unique_ptr<GLFont> font;
     int32_t helpMode = 1; // 0 nothing, 1 hint line, 2 scene lines, 3 keys and scene lines
     bool showFps = true;
     bool showConsole = false;
@@ -50,7 +51,7 @@ class GLWin : public GLRenderer {
     ~GLWin() override;
 
     void DrawOverlay() override;
-    GLFont* GetFont() override { return font; }
+    GLFont* GetFont() override { return font.get(); }
     bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole || NoticeShown()); }
     virtual const char* GetHelpLine(int index);
     virtual const char* GetTitle();
@@ -76,8 +77,6 @@ class GLWin : public GLRenderer {
     bool NoticeShown() const;
 
   private:
-    void MakeFallbackFont();
-    void DeleteFont();
     void OnKeyDown(int key, bool repeat);
     void CaptureMouse(bool capture);
 };

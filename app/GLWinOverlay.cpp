@@ -1,11 +1,9 @@
-// GLWinOverlay.cpp — the window's overlays drawn over every frame (help text with the
+// GLWinOverlay.cpp — the window's overlays drawn over every frame: help text with the
 // key list, the frame-rate counter, the console panel, the screenshot notice at the
-// top left) and its fallback bitmap font.
-// Needs the fonts, the frame clock and the console.
+// top left. Needs the fonts, the frame clock and the console.
 #include "app/GLWin.h"
 
 #include "platform/FrameClock.h"
-#include "render/GLBitmapFont.h"
 #include "render/GLTexturedFont.h"
 #include "script/GLConsole.h"
 
@@ -43,7 +41,7 @@ void DrawText(GLFont* font, float x, float y, const char* text) {
 } // namespace
 
 void GLWin::DrawOverlay() {
-    GLFont* f = font;
+    GLFont* f = font.get();
     if (!f) return;
     const int H = f->height;
     const int W = f->advance;
@@ -139,13 +137,4 @@ void GLWin::DrawOverlay() {
         glDisable(GL_ALPHA_TEST);
     else
         glEnable(GL_TEXTURE_2D);
-}
-
-void GLWin::MakeFallbackFont() {
-    font = new GLBitmapFont(hdc, "Arial", 16, 0, 700, false);
-}
-
-void GLWin::DeleteFont() {
-    delete font;
-    font = nullptr;
 }

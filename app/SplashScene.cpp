@@ -30,8 +30,7 @@ bool SplashScene::Load(GLApp* app) {
     if (app->camera) app->camera->SetOrtho2D();
     try {
         DRZipFile archive(kDataArchive);
-        delete image;
-        image = archive.LoadImage("loading.jpg");
+        image.reset(archive.LoadImage("loading.jpg"));
     } catch (const Exception&) {
         return false;
     }
@@ -39,8 +38,7 @@ bool SplashScene::Load(GLApp* app) {
 }
 
 void SplashScene::Unload(GLApp* app) {
-    delete image;
-    image = nullptr;
+    image.reset();
     app->helpMode = 1;
     app->showFps = true;
 }

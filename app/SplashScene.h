@@ -7,9 +7,11 @@
 #include "app/BasicScene.h"
 #include "data/DRImage.h"
 
+#include <memory>
+
 class SplashScene : public BasicScene {
   public:
-    DRImage* image = nullptr; // owned; null when none is loaded
+    std::unique_ptr<DRImage> image; // null when none is loaded
 
     // Shows the menu, hides the frame rate, sets the 2D projection and loads the
     // picture; false when the archive cannot be opened.

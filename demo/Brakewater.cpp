@@ -35,10 +35,7 @@ const char* Brakewater::GetTitle() {
 
 bool Brakewater::InitScene() {
     try {
-        if (GLFont* made = LoadOverlayFont()) {
-            delete font;
-            font = made;
-        }
+        if (GLFont* made = LoadOverlayFont()) font.reset(made);
     } catch (const Exception&) {
         ShowMessageBox("Error Loading DAT File", "ERROR", MessageBoxIcon::Error);
     }

@@ -6,6 +6,8 @@
 #include "demo/Brakewater.h"
 #include "platform/MessageBox.h"
 
+#include <memory>
+
 namespace {
 // The display settings dialog fills in the settings. False (cancelled or failed,
 // after saying so) ends the program.
@@ -20,9 +22,9 @@ bool ConfigureDisplay(GLWin& app) {
 } // namespace
 
 int main() {
-    GLWin* app = nullptr;
+    std::unique_ptr<GLWin> app;
     try {
-        app = new Brakewater;
+        app = std::make_unique<Brakewater>();
     } catch (const Exception&) {
         return 0; // no usable sound: end quietly
     }
@@ -30,6 +32,6 @@ int main() {
     int exitCode = 0;
     if (ConfigureDisplay(*app) && app->Create()) exitCode = app->MainLoop();
     app->Destroy();
-    delete app;
+    app.reset();
     return exitCode;
 }

@@ -1,51 +1,24 @@
-// Window.cpp — windows, devices, pixel formats and OpenGL contexts over SDL 2, and the
-// translation of SDL's events into window messages. The pixel format belongs to an SDL
-// window from its creation on, so setting a format re-creates the (still hidden) SDL
-// window with the format's GL attributes.
+// Window.cpp — OpenGL windows and contexts over SDL 2, and the translation of SDL's
+// events into window messages. The pixel format belongs to an SDL window from its
+// creation on, so a window is made with the format's GL attributes and its context
+// in one go.
 #include "platform/Window.h"
 
 #include "platform/VirtualKeys.h"
-#include "platform/WindowInternal.h"
 
 #include <SDL.h>
-#include <algorithm>
-#include <map>
-#include <string>
-#include <vector>
-
-struct PlatformDevice {
-    PlatformWindow* window = nullptr;
-    bool acquired = false;
-    bool formatSet = false;
-};
+#include <memory>
 
 struct PlatformWindow {
-    SDL_Window* sdl = nullptr;
-    std::string className;
-    std::string title;
-    int width = 0;
-    int height = 0;
-    bool fullscreen = false;
-    std::vector<unsigned char> icon; // RGBA rows, kept for re-creating the SDL window
-    int iconWidth = 0;
-    int iconHeight = 0;
-    PlatformDevice device;
+    SDL_Window* sdl = nullptr; // null for message-only windows
+    SDL_GLContext context = nullptr;
 };
 
 namespace {
-std::map<std::string, WindowProcedure>& Classes() {
-    static std::map<std::string, WindowProcedure> classes;
-    return classes;
-}
+// The name under which an SDL window keeps its PlatformWindow.
+constexpr const char* kWindowData = "PlatformWindow";
 
-std::vector<PlatformWindow*>& Windows() {
-    static std::vector<PlatformWindow*> windows;
-    return windows;
-}
-
-bool IsLive(PlatformWindow* window) {
-    return window && std::find(Windows().begin(), Windows().end(), window) != Windows().end();
-}
+bool glLibraryLoaded = false;
 
 struct FullscreenMode {
     bool chosen = false;
@@ -55,32 +28,9 @@ FullscreenMode fullscreenMode;
 
 uint32_t mouseButtons = 0; // kMouseLeft/Right/Middle as the button events left them
 
-SDL_Window* OpenSdlWindow(const PlatformWindow& window) {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (window.fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN;
-    else
-        flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(window.title.c_str(), 0, 0, window.width, window.height, flags);
-    if (sdl && window.fullscreen && fullscreenMode.chosen)
-        SDL_SetWindowDisplayMode(sdl, &fullscreenMode.mode);
-    return sdl;
-}
-
-void ApplyIcon(PlatformWindow& window) {
-    if (!window.sdl || window.icon.empty()) return;
-    SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormatFrom(window.icon.data(), window.iconWidth, window.iconHeight, 32,
-                                           window.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!icon) return;
-    SDL_SetWindowIcon(window.sdl, icon);
-    SDL_FreeSurface(icon);
-}
-
-PlatformWindow* FindWindow(Uint32 windowId) {
-    for (PlatformWindow* window : Windows())
-        if (window->sdl && SDL_GetWindowID(window->sdl) == windowId) return window;
-    return nullptr;
+PlatformWindow* WindowOf(Uint32 windowId) {
+    SDL_Window* sdl = SDL_GetWindowFromID(windowId);
+    return sdl ? static_cast<PlatformWindow*>(SDL_GetWindowData(sdl, kWindowData)) : nullptr;
 }
 
 uint32_t MouseFlags() {
@@ -139,7 +89,7 @@ void Translate(const SDL_Event& event) {
         PostQuit(0);
         return;
     case SDL_WINDOWEVENT: {
-        PlatformWindow* window = FindWindow(event.window.windowID);
+        PlatformWindow* window = WindowOf(event.window.windowID);
         if (!window) return;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -166,7 +116,7 @@ void Translate(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        PlatformWindow* window = FindWindow(event.key.windowID);
+        PlatformWindow* window = WindowOf(event.key.windowID);
         const int key = VirtualKeyFromKeycode(event.key.keysym.sym);
         if (!window || key == 0) return;
         if (event.type == SDL_KEYUP) {
@@ -180,12 +130,12 @@ void Translate(const SDL_Event& event) {
         return;
     }
     case SDL_TEXTINPUT: {
-        PlatformWindow* window = FindWindow(event.text.windowID);
+        PlatformWindow* window = WindowOf(event.text.windowID);
         if (window) PostText(window, event.text.text);
         return;
     }
     case SDL_MOUSEMOTION: {
-        PlatformWindow* window = FindWindow(event.motion.windowID);
+        PlatformWindow* window = WindowOf(event.motion.windowID);
         if (window)
             PostWindowMessage(window, WindowMessage::MouseMove, MouseFlags(),
                               PackWords(event.motion.x, event.motion.y));
@@ -193,7 +143,7 @@ void Translate(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        PlatformWindow* window = FindWindow(event.button.windowID);
+        PlatformWindow* window = WindowOf(event.button.windowID);
         const uint32_t flag = ButtonFlag(event.button.button);
         if (!window || flag == 0) return;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -212,125 +162,39 @@ void Translate(const SDL_Event& event) {
         return;
     }
 }
-} // namespace
 
-void GatherSystemEvents() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        Translate(event);
+SDL_Window* OpenSdlWindow(const WindowDesc& desc, Uint32 flags) {
+    flags |= SDL_WINDOW_HIDDEN | (desc.fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE);
+    SDL_Window* sdl =
+        SDL_CreateWindow(desc.title ? desc.title : "", 0, 0, desc.clientWidth, desc.clientHeight, flags);
+    if (sdl && desc.fullscreen && fullscreenMode.chosen) SDL_SetWindowDisplayMode(sdl, &fullscreenMode.mode);
+    return sdl;
 }
 
-WindowProcedure ProcedureOf(PlatformWindow* window) {
-    if (!IsLive(window)) return nullptr;
-    auto it = Classes().find(window->className);
-    return it == Classes().end() ? nullptr : it->second;
+void ApplyIcon(SDL_Window* sdl, const WindowDesc& desc) {
+    if (!desc.iconRgba || desc.iconWidth <= 0 || desc.iconHeight <= 0) return;
+    // SDL copies the pixels; the surface only borrows them.
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(desc.iconRgba), desc.iconWidth,
+                                           desc.iconHeight, 32, desc.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(sdl, icon);
+    SDL_FreeSurface(icon);
 }
 
-ModuleHandle CurrentModule() {
-    static const char module = 0;
-    return &module;
-}
-
-// Video and the OpenGL library, once started, stay loaded for the whole process: a
-// full-screen switch re-creates the window without reloading the driver.
-static bool StartVideo() {
-    static bool started = false;
-    if (started) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_LoadLibrary(nullptr);
-    SDL_DisableScreenSaver(); // the screen saver and monitor power-down stay off while we run
-    started = true;
+// The closest format the layer can give; false when nothing close exists.
+bool ChooseFormat(const PixelFormat& wanted, PixelFormat& chosen) {
+    if (wanted.colorBits <= 0) return false;
+    chosen.colorBits = wanted.colorBits <= 16 ? 16 : 32;
+    chosen.depthBits = wanted.depthBits <= 0    ? 0
+                       : wanted.depthBits <= 16 ? 16
+                       : wanted.depthBits <= 24 ? 24
+                                                : 32;
+    chosen.stencilBits = wanted.stencilBits <= 0 ? 0 : 8;
+    chosen.doubleBuffer = wanted.doubleBuffer;
     return true;
 }
 
-bool RegisterWindowClass(const char* name, WindowProcedure procedure) {
-    if (!name || !procedure || Classes().count(name)) return false;
-    if (!StartVideo()) return false;
-    Classes()[name] = procedure;
-    return true;
-}
-
-bool UnregisterWindowClass(const char* name) {
-    return name && Classes().erase(name) > 0;
-}
-
-PlatformWindow* CreatePlatformWindow(const WindowDesc& desc) {
-    if (!desc.className || !Classes().count(desc.className)) return nullptr;
-    auto* window = new PlatformWindow;
-    window->className = desc.className;
-    window->title = desc.title ? desc.title : "";
-    window->width = desc.clientWidth;
-    window->height = desc.clientHeight;
-    window->fullscreen = desc.fullscreen;
-    window->device.window = window;
-    if (!desc.messageOnly) {
-        window->sdl = OpenSdlWindow(*window);
-        if (!window->sdl) {
-            delete window;
-            return nullptr;
-        }
-    }
-    Windows().push_back(window);
-    SendWindowMessage(window, WindowMessage::Create, 0, LParam(desc.createParam));
-    return window;
-}
-
-bool DestroyPlatformWindow(PlatformWindow* window) {
-    if (!IsLive(window)) return false;
-    Windows().erase(std::find(Windows().begin(), Windows().end(), window));
-    if (window->sdl) SDL_DestroyWindow(window->sdl);
-    delete window;
-    return true;
-}
-
-void ShowPlatformWindow(PlatformWindow* window) {
-    if (!IsLive(window)) return;
-    if (window->sdl) {
-        SDL_ShowWindow(window->sdl);
-        SDL_RaiseWindow(window->sdl);
-    }
-    SendWindowMessage(window, WindowMessage::Activate, kActivateActive, 0);
-}
-
-SDL_Window* GetSdlWindow(PlatformWindow* window) {
-    return IsLive(window) ? window->sdl : nullptr;
-}
-
-void SetPlatformWindowIcon(PlatformWindow* window, const unsigned char* rgba, int width, int height) {
-    SDL_Window* sdl = GetSdlWindow(window);
-    if (!sdl || !rgba || width <= 0 || height <= 0) return;
-    window->icon.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
-    window->iconWidth = width;
-    window->iconHeight = height;
-    ApplyIcon(*window);
-}
-
-PlatformDevice* AcquireDevice(PlatformWindow* window) {
-    if (!IsLive(window) || !window->sdl) return nullptr;
-    window->device.acquired = true;
-    return &window->device;
-}
-
-bool ReleaseDevice(PlatformWindow* window, PlatformDevice* device) {
-    if (!IsLive(window) || device != &window->device || !device->acquired) return false;
-    device->acquired = false;
-    return true;
-}
-
-bool ChoosePixelFormat(PlatformDevice* device, const PixelFormat& wanted, PixelFormat* chosen) {
-    if (!device || !chosen || wanted.colorBits <= 0) return false;
-    chosen->colorBits = wanted.colorBits <= 16 ? 16 : 32;
-    chosen->depthBits = wanted.depthBits <= 0    ? 0
-                        : wanted.depthBits <= 16 ? 16
-                        : wanted.depthBits <= 24 ? 24
-                                                 : 32;
-    chosen->stencilBits = wanted.stencilBits <= 0 ? 0 : 8;
-    chosen->doubleBuffer = wanted.doubleBuffer;
-    return true;
-}
-
-namespace {
 void SetGLAttributes(const PixelFormat& format) {
     const bool highColour = format.colorBits > 16;
     SDL_GL_ResetAttributes();
@@ -343,49 +207,101 @@ void SetGLAttributes(const PixelFormat& format) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, format.doubleBuffer ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
-} // namespace
 
-bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format) {
-    if (!device || !IsLive(device->window) || device->formatSet) return false;
-    PlatformWindow* window = device->window;
-    // Drivers need not offer every depth-buffer size (Mesa has no 32-bit one); the
-    // closest smaller one is taken then, as a closest-match choice would.
-    SDL_Window* replacement = nullptr;
+// Drivers need not offer every depth-buffer size (Mesa has no 32-bit one); the closest
+// smaller one is taken then, as a closest-match choice would.
+SDL_Window* OpenInFormat(const WindowDesc& desc, const PixelFormat& format) {
     PixelFormat tried = format;
     int previous = -1;
     for (int depth : {format.depthBits, 24, 16}) {
         if (depth > format.depthBits || depth == previous) continue;
         previous = tried.depthBits = depth;
         SetGLAttributes(tried);
-        if ((replacement = OpenSdlWindow(*window))) break;
+        if (SDL_Window* sdl = OpenSdlWindow(desc, SDL_WINDOW_OPENGL)) return sdl;
     }
-    if (!replacement) return false;
-    SDL_DestroyWindow(window->sdl);
-    window->sdl = replacement;
-    ApplyIcon(*window);
-    device->formatSet = true;
-    return true;
+    return nullptr;
 }
 
-GLContextHandle CreateGLContext(PlatformDevice* device) {
-    if (!device || !IsLive(device->window) || !device->formatSet) return nullptr;
-    return SDL_GL_CreateContext(device->window->sdl);
+// Why no window in the format could be made: a window without OpenGL tells whether
+// there can be a window at all; then the OpenGL library, then the format.
+WindowStep WhyNoWindow(const WindowDesc& desc, bool formatChosen) {
+    SDL_Window* plain = OpenSdlWindow(desc, 0);
+    if (!plain) return WindowStep::Window;
+    SDL_DestroyWindow(plain);
+    if (!glLibraryLoaded) return WindowStep::Device;
+    return formatChosen ? WindowStep::Format : WindowStep::FormatChoice;
+}
+} // namespace
+
+const char* StartVideo() {
+    static bool started = false;
+    if (!started) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        SDL_DisableScreenSaver(); // the screen saver and monitor power-down stay off while we run
+        started = true;
+    }
+    return SDL_GetCurrentVideoDriver();
 }
 
-bool MakeGLContextCurrent(PlatformDevice* device, GLContextHandle context) {
-    if (!context) return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
-    if (!device || !IsLive(device->window)) return false;
-    return SDL_GL_MakeCurrent(device->window->sdl, context) == 0;
+OpenedWindow OpenGLWindow(const WindowDesc& desc, const PixelFormat& wanted) {
+    OpenedWindow opened;
+    if (!desc.procedure || (!desc.messageOnly && !StartVideo())) {
+        opened.failed = WindowStep::Window;
+        return opened;
+    }
+    auto window = std::make_unique<PlatformWindow>();
+    if (!desc.messageOnly) {
+        PixelFormat chosen;
+        const bool formatChosen = ChooseFormat(wanted, chosen);
+        window->sdl = formatChosen ? OpenInFormat(desc, chosen) : nullptr;
+        if (!window->sdl) {
+            opened.failed = WhyNoWindow(desc, formatChosen);
+            return opened;
+        }
+        SDL_SetWindowData(window->sdl, kWindowData, window.get());
+        ApplyIcon(window->sdl, desc);
+        if (!(window->context = SDL_GL_CreateContext(window->sdl)))
+            opened.failed = WindowStep::Context;
+        else if (SDL_GL_MakeCurrent(window->sdl, window->context) != 0)
+            opened.failed = WindowStep::CurrentContext;
+        if (opened.failed != WindowStep::None) {
+            if (window->context) SDL_GL_DeleteContext(window->context);
+            SDL_DestroyWindow(window->sdl);
+            return opened;
+        }
+    }
+    opened.window = window.release();
+    opened.context = opened.window->context;
+    SetWindowProcedure(opened.window, desc.procedure);
+    SendWindowMessage(opened.window, WindowMessage::Create, 0, LParam(desc.createParam));
+    return opened;
 }
 
-bool DeleteGLContext(GLContextHandle context) {
-    if (!context) return false;
-    SDL_GL_DeleteContext(context);
-    return true;
+std::vector<WindowStep> CloseGLWindow(PlatformWindow* window) {
+    std::vector<WindowStep> failed;
+    if (!window) return failed;
+    SetWindowProcedure(window, nullptr);
+    if (window->context) {
+        if (SDL_GL_MakeCurrent(window->sdl, nullptr) != 0) failed.push_back(WindowStep::CurrentContext);
+        SDL_GL_DeleteContext(window->context);
+    }
+    if (window->sdl) SDL_DestroyWindow(window->sdl);
+    delete window;
+    return failed;
 }
 
-void SwapGLBuffers(PlatformDevice* device) {
-    if (device && IsLive(device->window)) SDL_GL_SwapWindow(device->window->sdl);
+void ShowGLWindow(PlatformWindow* window) {
+    if (!window) return;
+    if (window->sdl) {
+        SDL_ShowWindow(window->sdl);
+        SDL_RaiseWindow(window->sdl);
+    }
+    SendWindowMessage(window, WindowMessage::Activate, kActivateActive, 0);
+}
+
+void SwapGLWindow(PlatformWindow* window) {
+    if (window && window->sdl) SDL_GL_SwapWindow(window->sdl);
 }
 
 bool SetSwapInterval(int interval) {
@@ -418,5 +334,13 @@ void ShowMouseCursor(bool show) {
 }
 
 void WarpCursor(PlatformWindow* window, int clientX, int clientY) {
-    if (IsLive(window) && window->sdl) SDL_WarpMouseInWindow(window->sdl, clientX, clientY);
+    if (window && window->sdl) SDL_WarpMouseInWindow(window->sdl, clientX, clientY);
+}
+
+void PollWindowEvents(int waitMilliseconds) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (waitMilliseconds > 0) SDL_WaitEventTimeout(nullptr, waitMilliseconds);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Translate(event);
 }

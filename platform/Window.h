@@ -1,48 +1,38 @@
-// Window.h — top-level windows with an OpenGL compatibility context over SDL 2: window
-// classes (a name bound to a window procedure), windows, their drawing device with its
-// pixel format, rendering contexts, buffer swaps and swap interval, GL entry-point
-// lookup, the full-screen display mode, and the mouse cursor. Message-only windows
-// have no screen presence; tests use them to drive a window procedure headless.
+// Window.h — OpenGL windows over SDL 2: starting video, opening a window with its
+// compatibility context in one call that names the step that failed, closing, showing,
+// buffer swaps and the swap interval, GL entry points, the full-screen display mode,
+// the mouse cursor, and polling the system's events into the message queue.
+// Message-only windows have no screen presence; tests use them to drive a window
+// procedure headless. Needs SDL 2 and the message queue.
 #pragma once
 
 #include "platform/WindowMessages.h"
 
+#include <vector>
+
 struct PlatformWindow;
-struct PlatformDevice;
-struct SDL_Window;
 using GLContextHandle = void*;
-using ModuleHandle = const void*;
 
-// The running program's module; stands for the owner of window classes.
-ModuleHandle CurrentModule();
-
-// Binds a class name to a window procedure and starts the video system. Fails when
-// the name is taken or video cannot start.
-bool RegisterWindowClass(const char* name, WindowProcedure procedure);
-// Fails when the name is not registered.
-bool UnregisterWindowClass(const char* name);
+// Starts the video system and the OpenGL library for the rest of the process, so that
+// a full-screen switch re-creates the window without reloading the driver. Returns the
+// video driver's name; null when video cannot start.
+const char* StartVideo();
 
 struct WindowDesc {
-    const char* className = "";
     const char* title = "";
     int clientWidth = 0;
     int clientHeight = 0;
     bool fullscreen = false;  // in the mode of the last SwitchDisplayMode
-    bool messageOnly = false; // no screen presence, no device
+    bool messageOnly = false; // no screen presence, no context
+    WindowProcedure procedure = nullptr;
     void* createParam = nullptr;
+    // The icon as 8-bit RGBA rows, top row first; none when null.
+    const unsigned char* iconRgba = nullptr;
+    int iconWidth = 0;
+    int iconHeight = 0;
 };
 
-// Creates a hidden window at the screen's top-left corner whose client area has the
-// given size, then sends it Create with the parameter. Null on failure.
-PlatformWindow* CreatePlatformWindow(const WindowDesc& desc);
-bool DestroyPlatformWindow(PlatformWindow* window);
-// Shows the window, brings it to the front with the keyboard focus, sends Activate.
-void ShowPlatformWindow(PlatformWindow* window);
-SDL_Window* GetSdlWindow(PlatformWindow* window);
-// Gives the window an icon from 8-bit RGBA rows, top row first; ignored without a screen window.
-void SetPlatformWindowIcon(PlatformWindow* window, const unsigned char* rgba, int width, int height);
-
-// Pixel format: colour, depth and stencil bits, always RGBA.
+// Colour, depth and stencil bits, always RGBA.
 struct PixelFormat {
     int colorBits = 32;
     int depthBits = 24;
@@ -50,19 +40,37 @@ struct PixelFormat {
     bool doubleBuffer = true;
 };
 
-// The window's drawing device; null for message-only windows.
-PlatformDevice* AcquireDevice(PlatformWindow* window);
-bool ReleaseDevice(PlatformWindow* window, PlatformDevice* device);
-// The closest format the layer can give; false when nothing close exists.
-bool ChoosePixelFormat(PlatformDevice* device, const PixelFormat& wanted, PixelFormat* chosen);
-// Gives the device its format; once per window, as the format is part of the surface.
-bool SetPixelFormat(PlatformDevice* device, const PixelFormat& format);
+// The steps of opening a window, in the order they are taken; closing undoes them
+// backwards.
+enum class WindowStep {
+    None,
+    Window,         // a window at all
+    Device,         // the OpenGL library that draws into it
+    FormatChoice,   // a format close to the wanted one
+    Format,         // the window in that format
+    Context,        // the rendering context
+    CurrentContext, // making it current (closing: making no context current)
+};
 
-GLContextHandle CreateGLContext(PlatformDevice* device);
-// A null context makes no context current.
-bool MakeGLContextCurrent(PlatformDevice* device, GLContextHandle context);
-bool DeleteGLContext(GLContextHandle context);
-void SwapGLBuffers(PlatformDevice* device);
+struct OpenedWindow {
+    PlatformWindow* window = nullptr;
+    GLContextHandle context = nullptr;
+    WindowStep failed = WindowStep::None;
+};
+
+// Opens a hidden window at the screen's top-left corner whose client area has the
+// given size, in the format closest to the wanted one that the driver offers, with a
+// compatibility context made current; then binds the procedure and sends it Create
+// with the parameter. Drivers need not offer every depth-buffer size: the closest
+// smaller one is taken then. On failure nothing is left open and `failed` names the
+// first step that failed.
+OpenedWindow OpenGLWindow(const WindowDesc& desc, const PixelFormat& wanted);
+// Makes no context current, deletes the context and the window, whose messages are no
+// longer delivered. Returns the steps whose undoing failed, in the order tried.
+std::vector<WindowStep> CloseGLWindow(PlatformWindow* window);
+// Shows the window, brings it to the front with the keyboard focus, sends Activate.
+void ShowGLWindow(PlatformWindow* window);
+void SwapGLWindow(PlatformWindow* window);
 // Swap interval of the current context (0 off, 1 vertical sync); false when the
 // driver cannot set it.
 bool SetSwapInterval(int interval);
@@ -76,3 +84,8 @@ void RestoreDisplayMode();
 void ShowMouseCursor(bool show);
 // Puts the pointer at a client-area position of the window.
 void WarpCursor(PlatformWindow* window, int clientX, int clientY);
+
+// Posts the system's pending events to the message queue. With a wait, first sleeps
+// until an event comes or the time runs out, so that a loop with nothing to draw (a
+// minimised window) does not spin the processor.
+void PollWindowEvents(int waitMilliseconds = 0);

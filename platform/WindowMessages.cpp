@@ -1,20 +1,31 @@
-// WindowMessages.cpp — the queue of window messages and their delivery.
+// WindowMessages.cpp — the queue of window messages, the procedure of each window, and
+// delivery.
 #include "platform/WindowMessages.h"
 
-#include "platform/WindowInternal.h"
-
-#include <SDL.h>
 #include <deque>
+#include <map>
 
 namespace {
 std::deque<Message>& Queue() {
     static std::deque<Message> queue;
     return queue;
 }
+
+std::map<PlatformWindow*, WindowProcedure>& Procedures() {
+    static std::map<PlatformWindow*, WindowProcedure> procedures;
+    return procedures;
+}
 } // namespace
 
+void SetWindowProcedure(PlatformWindow* window, WindowProcedure procedure) {
+    if (!window) return;
+    if (procedure)
+        Procedures()[window] = procedure;
+    else
+        Procedures().erase(window);
+}
+
 bool TakeMessage(Message& out) {
-    if (Queue().empty()) GatherSystemEvents();
     if (Queue().empty()) return false;
     out = Queue().front();
     Queue().pop_front();
@@ -22,12 +33,7 @@ bool TakeMessage(Message& out) {
 }
 
 bool MessageWaiting() {
-    if (Queue().empty()) GatherSystemEvents();
     return !Queue().empty();
-}
-
-void WaitForSystemEvent(int milliseconds) {
-    if (Queue().empty() && SDL_WasInit(SDL_INIT_EVENTS)) SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void PostWindowMessage(PlatformWindow* window, WindowMessage id, WParam wParam, LParam lParam) {
@@ -44,8 +50,8 @@ intptr_t DeliverMessage(const Message& message) {
 }
 
 intptr_t SendWindowMessage(PlatformWindow* window, WindowMessage id, WParam wParam, LParam lParam) {
-    WindowProcedure procedure = ProcedureOf(window);
-    return procedure ? procedure(window, id, wParam, lParam) : 0;
+    const auto it = Procedures().find(window);
+    return it == Procedures().end() ? 0 : it->second(window, id, wParam, lParam);
 }
 
 intptr_t DefaultWindowProcedure(PlatformWindow*, WindowMessage, WParam, LParam) {

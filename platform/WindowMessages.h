@@ -1,7 +1,8 @@
 // WindowMessages.h — the message queue that feeds window procedures: what a window
-// is told (creation, activation, size, close, keys, characters, mouse) and the quit
-// request. Messages come from the system's events or are posted directly, which is
-// how tests drive a window procedure without a screen. Needs nothing.
+// is told (creation, activation, size, close, keys, characters, mouse), the quit
+// request, and which procedure each window's messages go to. The window layer posts
+// the system's events here when the main loop polls them; tests post messages
+// directly to drive a window procedure without a screen. Needs nothing.
 #pragma once
 
 #include <cstdint>
@@ -57,14 +58,13 @@ constexpr LParam PackWords(int low, int high) {
     return LParam((uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)));
 }
 
-// Takes the next waiting message, first gathering the system's pending events.
-// False when nothing is waiting.
+// Messages for the window go to the procedure from now on; a null procedure forgets
+// the window, whose messages are then no longer delivered.
+void SetWindowProcedure(PlatformWindow* window, WindowProcedure procedure);
+
+// Takes the next waiting message; false when nothing is waiting.
 bool TakeMessage(Message& out);
-// True when a message is waiting (gathers pending events too).
 bool MessageWaiting();
-// Sleeps until the system has an event or the time runs out, so that a loop with
-// nothing to draw (a minimised window) does not spin the processor.
-void WaitForSystemEvent(int milliseconds);
 void PostWindowMessage(PlatformWindow* window, WindowMessage id, WParam wParam, LParam lParam);
 void PostQuit(int exitCode);
 // Hands a message to its window's procedure. Quit and messages for windows that are

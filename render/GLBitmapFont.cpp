@@ -33,7 +33,7 @@ void CompileGlyph(FT_Face face, unsigned code, GLuint list) {
 }
 } // namespace
 
-GLBitmapFont::GLBitmapFont(PlatformDevice*, const char* faceName, int height, int width, int weight,
+GLBitmapFont::GLBitmapFont(PlatformWindow*, const char* faceName, int height, int width, int weight,
                            bool italic)
     : GLFont(height, width, 0) {
     if (!listBase) return;

@@ -5,14 +5,14 @@
 
 #include "render/GLFont.h"
 
-struct PlatformDevice;
+struct PlatformWindow;
 
 class GLBitmapFont : public GLFont {
   public:
-    // The device stands for the drawing surface the glyphs are made for; glyphs are
+    // The window stands for the drawing surface the glyphs are made for; glyphs are
     // rendered by FreeType, so it may be null. Weight 100–900 (700 bold). A face that
     // cannot be loaded leaves empty lists: text then draws nothing.
-    GLBitmapFont(PlatformDevice* device, const char* face, int height, int width, int weight, bool italic);
+    GLBitmapFont(PlatformWindow* window, const char* face, int height, int width, int weight, bool italic);
 
     // glRasterPos2f; z is ignored.
     void SetPosition(float x, float y, float z) override;

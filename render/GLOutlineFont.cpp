@@ -202,7 +202,7 @@ void CompileGlyph(FT_Face face, unsigned code, GLuint list, float extrusion, GLG
 }
 } // namespace
 
-GLOutlineFont::GLOutlineFont(PlatformDevice*, const char* faceName, int height, int width, float extrusion,
+GLOutlineFont::GLOutlineFont(PlatformWindow*, const char* faceName, int height, int width, float extrusion,
                              int weight, bool italic)
     : GLFont(height, width, 0) {
     if (!listBase) return;

@@ -8,7 +8,7 @@
 #include "render/GLFont.h"
 #include "render/Reference.h"
 
-struct PlatformDevice;
+struct PlatformWindow;
 
 // A glyph's measures in em units: black box, its upper-left corner relative to the
 // glyph origin, and the step to the next glyph's origin.
@@ -25,10 +25,10 @@ class GLOutlineFont : public GLFont, public Reference {
   public:
     GLGlyphMetrics glyphMetrics[256];
 
-    // The device stands for the drawing surface; glyphs come from FreeType, so it may
+    // The window stands for the drawing surface; glyphs come from FreeType, so it may
     // be null. Weight 100–900 (700 bold). A face that cannot be loaded leaves empty
     // lists and zero metrics.
-    GLOutlineFont(PlatformDevice* device, const char* face, int height, int width, float extrusion,
+    GLOutlineFont(PlatformWindow* window, const char* face, int height, int width, float extrusion,
                   int weight, bool italic);
 
     // glTranslatef, relative to the current matrix.

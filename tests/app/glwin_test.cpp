@@ -79,12 +79,11 @@ class WindowProcTest : public ::testing::Test {
     void SetUp() override {
         DiscardMessages();
         skipMouseMessage = false;
-        ASSERT_TRUE(RegisterWindowClass("GLWin", &GLWin::WndProc));
         WindowDesc desc;
-        desc.className = "GLWin";
         desc.messageOnly = true;
+        desc.procedure = &GLWin::WndProc;
         desc.createParam = &app;
-        window = CreatePlatformWindow(desc);
+        window = OpenGLWindow(desc, PixelFormat()).window;
         ASSERT_NE(window, nullptr);
         app.hwnd = window;
         app.centerX = 400;
@@ -92,8 +91,7 @@ class WindowProcTest : public ::testing::Test {
     }
     void TearDown() override {
         app.hwnd = nullptr;
-        DestroyPlatformWindow(window);
-        UnregisterWindowClass("GLWin");
+        CloseGLWindow(window);
         DiscardMessages();
         glExtensions = GLExtensions();
     }
@@ -322,6 +320,17 @@ TEST_F(WindowLifeTest, CreateFailuresTearDownAndSayWhy) {
         EXPECT_EQ(app.world, nullptr);
         EXPECT_EQ(app.exits, 1);
         app.initResult = true;
+    }
+    {
+        Boxes boxes;
+        app.colorBits = 0; // no format comes close
+        EXPECT_FALSE(app.Create());
+        EXPECT_EQ(boxes.shown, (std::vector<std::string>{"ERROR: Can't Find A Suitable PixelFormat"}));
+        EXPECT_EQ(app.hwnd, nullptr);
+        EXPECT_EQ(app.hdc, nullptr);
+        EXPECT_EQ(app.exits, 2); // torn down before the message
+        EXPECT_EQ(app.inits, 1);
+        app.colorBits = 32;
     }
     {
         Boxes declined(kMessageBoxNo);

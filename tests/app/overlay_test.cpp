@@ -73,17 +73,14 @@ class OverlayTest : public ::testing::Test {
         glViewport(0, 0, 800, 600);
         GLRenderer::SetDefaultState();
         font = new RecordingFont;
-        app.font = font;
+        app.font.reset(font);
         app.width = 800;
         app.height = 600;
         app.helpMode = 0;
         app.showFps = false;
         app.showConsole = false;
     }
-    void TearDown() override {
-        delete app.font;
-        app.font = nullptr;
-    }
+    void TearDown() override { app.font.reset(); }
 
     // One overlay pass of the renderer, as feedback.
     Overlay Draw() {

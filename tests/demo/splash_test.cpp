@@ -151,7 +151,7 @@ TEST(Splash, DrawsThePicturePixelForPixelInTheMiddle) {
     app.height = 48;
     SplashScene splash;
     // 16 × 8 pixels; the first row in memory is green, the rest red.
-    splash.image = new DRImage(false, false, true);
+    splash.image.reset(new DRImage(false, false, true));
     splash.image->width = 16;
     splash.image->height = 8;
     splash.image->pixels = static_cast<unsigned char*>(std::malloc(16 * 8 * 3));
@@ -219,7 +219,7 @@ TEST_F(ApplicationTest, StartsAtTheSplashWithTheFontFromTheArchive) {
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_STREQ(app.GetTitle(), "\"Brakewater!\" (Corvane III Demo)");
 
-    auto* font = dynamic_cast<GLTexturedFont*>(app.font);
+    auto* font = dynamic_cast<GLTexturedFont*>(app.font.get());
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->height, 16);
     EXPECT_EQ(font->width, 16);

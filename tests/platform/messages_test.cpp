@@ -1,7 +1,8 @@
 // messages_test.cpp — SDL events become the window messages a window procedure
 // expects: key codes, characters right after their key, mouse flags and client
-// coordinates, activation, size and close; posted messages reach the procedure.
-// Runs on SDL's offscreen driver.
+// coordinates, activation, size and close; posted messages reach the procedure; a
+// window that cannot be opened names the step that failed. Runs on SDL's offscreen
+// driver.
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 
@@ -20,30 +21,34 @@ intptr_t RecordingProcedure(PlatformWindow* window, WindowMessage id, WParam wPa
 class MessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(RegisterWindowClass("Recorder", &RecordingProcedure));
         WindowDesc desc;
-        desc.className = "Recorder";
         desc.clientWidth = 320;
         desc.clientHeight = 200;
+        desc.procedure = &RecordingProcedure;
         desc.createParam = this;
-        window = CreatePlatformWindow(desc);
+        const OpenedWindow opened = OpenGLWindow(desc, PixelFormat());
+        ASSERT_EQ(opened.failed, WindowStep::None);
+        window = opened.window;
         ASSERT_NE(window, nullptr);
+        // The window's context is current, which is how the test finds its SDL window.
+        windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        ASSERT_NE(windowId, 0u);
         Drain();
     }
     void TearDown() override {
-        EXPECT_TRUE(DestroyPlatformWindow(window));
-        EXPECT_TRUE(UnregisterWindowClass("Recorder"));
+        EXPECT_TRUE(CloseGLWindow(window).empty());
         DiscardMessages();
         delivered.clear();
     }
     std::vector<Message> Drain() {
+        PollWindowEvents();
         std::vector<Message> taken;
         Message m;
         while (TakeMessage(m))
             taken.push_back(m);
         return taken;
     }
-    Uint32 WindowId() { return SDL_GetWindowID(GetSdlWindow(window)); }
+    Uint32 WindowId() { return windowId; }
     void PushKey(Uint32 type, SDL_Keycode sym, bool repeat = false) {
         SDL_Event e = {};
         e.type = type;
@@ -60,6 +65,7 @@ class MessagesTest : public ::testing::Test {
         SDL_PushEvent(&e);
     }
     PlatformWindow* window = nullptr;
+    Uint32 windowId = 0;
 };
 } // namespace
 
@@ -197,26 +203,42 @@ TEST_F(MessagesTest, PostedMessagesReachTheProcedureButQuitDoesNot) {
     // A window that is gone is not called.
     PlatformWindow* gone = window;
     PostWindowMessage(gone, WindowMessage::KeyUp, kKeyF2, 0);
-    ASSERT_TRUE(DestroyPlatformWindow(window));
+    ASSERT_TRUE(CloseGLWindow(window).empty());
     window = nullptr;
     ASSERT_TRUE(TakeMessage(m));
     DeliverMessage(m);
     EXPECT_EQ(delivered.size(), 1u);
     WindowDesc desc;
-    desc.className = "Recorder";
     desc.messageOnly = true;
-    window = CreatePlatformWindow(desc); // for TearDown
+    desc.procedure = &RecordingProcedure;
+    const OpenedWindow opened = OpenGLWindow(desc, PixelFormat());
+    window = opened.window; // for TearDown
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(AcquireDevice(window), nullptr); // message-only windows have no device
+    EXPECT_EQ(opened.context, nullptr); // message-only windows have no context
 }
 
-TEST(WindowClasses, NamesAreUniqueAndMustExist) {
-    EXPECT_TRUE(RegisterWindowClass("Once", &RecordingProcedure));
-    EXPECT_FALSE(RegisterWindowClass("Once", &RecordingProcedure));
-    WindowDesc desc;
-    desc.className = "Missing";
-    desc.messageOnly = true;
-    EXPECT_EQ(CreatePlatformWindow(desc), nullptr);
-    EXPECT_TRUE(UnregisterWindowClass("Once"));
-    EXPECT_FALSE(UnregisterWindowClass("Once"));
+TEST(OpenGLWindow, NamesTheStepThatFailed) {
+    struct Case {
+        const char* name;
+        WindowProcedure procedure;
+        int colorBits;
+        WindowStep failed;
+    } cases[] = {
+        {"no procedure", nullptr, 32, WindowStep::Window},
+        {"no colour", &RecordingProcedure, 0, WindowStep::FormatChoice},
+    };
+    for (const Case& c : cases) {
+        delivered.clear();
+        WindowDesc desc;
+        desc.clientWidth = 64;
+        desc.clientHeight = 48;
+        desc.procedure = c.procedure;
+        PixelFormat format;
+        format.colorBits = c.colorBits;
+        const OpenedWindow opened = OpenGLWindow(desc, format);
+        EXPECT_EQ(opened.failed, c.failed) << c.name;
+        EXPECT_EQ(opened.window, nullptr) << c.name;
+        EXPECT_EQ(opened.context, nullptr) << c.name;
+        EXPECT_TRUE(delivered.empty()) << c.name; // no Create for a window that never was
+    }
 }

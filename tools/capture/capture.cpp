@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
             ok = false;
         }
-        SwapGLBuffers(app->hdc);
+        SwapGLWindow(app->hdc);
 
         if (intro && intro->phase != phase) {
             phase = intro->phase;
