@@ -178,7 +178,7 @@ TEST_F(WindowProcTest, TypedCharactersGoToTheShownConsole) {
     Key('A');
     Post(WindowMessage::Char, 'a');
     Pump();
-    EXPECT_TRUE(app.keys['A']);
+    EXPECT_TRUE(app.keys[int('A')]);
     EXPECT_EQ(currentLine(), before);
     Post(WindowMessage::KeyUp, 'A');
 
@@ -187,7 +187,7 @@ TEST_F(WindowProcTest, TypedCharactersGoToTheShownConsole) {
     Key('B');
     Post(WindowMessage::Char, 'b');
     Pump();
-    EXPECT_FALSE(app.keys['B']);
+    EXPECT_FALSE(app.keys[int('B')]);
     const std::string typed = currentLine();
     ASSERT_GE(typed.size(), 2u);
     EXPECT_EQ(typed.substr(typed.size() - 2), "b_");

@@ -173,10 +173,10 @@ TEST_F(FlightTest, KeyOneAsksForTheIntroWithoutMovingAnything) {
     scene.zeros[0]->SetPosition({0, 15, 300});
     app.world->AddObject(scene.zeros[0]);
     GameScene::speed = 30.0f;
-    app.keys['1'] = true;
+    app.keys[int('1')] = true;
     app.keys[kKeyUp] = true;
     EXPECT_EQ(Frame(), 1);
-    EXPECT_FALSE(app.keys['1']);
+    EXPECT_FALSE(app.keys[int('1')]);
     EXPECT_FLOAT_EQ(GameScene::speed, 30.0f);
     EXPECT_FLOAT_EQ(camera().GetPosition().z, 0.0f);
     EXPECT_FLOAT_EQ(scene.zeros[0]->GetPosition().x, 0.0f);

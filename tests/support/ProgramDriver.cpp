@@ -151,8 +151,11 @@ int ProgramRun::Wait(std::chrono::seconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Each key is held for half the delay. The program reads a key's state once a frame,
+// and a press and release that both arrive between two frames are never seen, so the
+// hold must outlast a frame of a sanitizer build on a busy machine.
 void TypeKeys(const std::string& window, const std::string& keys) {
-    std::system(("xdotool windowfocus --sync " + window + " key --delay 60 " + keys).c_str());
+    std::system(("xdotool windowfocus --sync " + window + " key --delay 600 " + keys).c_str());
 }
 
 void TypeText(const std::string& window, const std::string& text) {
