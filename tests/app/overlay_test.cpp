@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -228,17 +229,19 @@ TEST_F(OverlayTest, EveryPartWithEachFontLeavesTheState) {
     grid.pixels = static_cast<unsigned char*>(std::malloc(16 * 16 * 4));
     for (int i = 0; i < 16 * 16 * 4; ++i)
         grid.pixels[i] = static_cast<unsigned char>(i % 3 ? 255 : 0);
-    GLBitmapFont bitmap(nullptr, "Arial", 16, 0, 700, false);
-    GLTexturedFont textured(16, 16, 10, new GLTexture(&grid, false));
-    const struct {
-        GLFont* font;
+    struct {
+        std::unique_ptr<GLFont> font;
         const char* what;
-    } cases[] = {{&bitmap, "bitmap font"}, {&textured, "textured font"}};
-    for (const auto& c : cases) {
-        app.font = c.font;
+    } cases[] = {
+        {std::make_unique<GLBitmapFont>(nullptr, "Arial", 16, 0, 700, false), "bitmap font"},
+        {std::make_unique<GLTexturedFont>(16, 16, 10, new GLTexture(&grid, false)), "textured font"},
+    };
+    std::unique_ptr<GLFont> recording = std::move(app.font);
+    for (auto& c : cases) {
+        app.font = std::move(c.font);
         GLStateCheck state;
         app.Render();
         state.Expect(c.what);
     }
-    app.font = font;
+    app.font = std::move(recording);
 }
