@@ -4,12 +4,12 @@
 # frames per second, the engine's own CPU time per frame, the time to load the scene
 # and the peak memory, each against its goal. The engine's CPU time is measured in a
 # second run in which the driver drops all drawing, so rasterisation does not count.
-# Usage: bench/flight.sh [build folder] [frames], default build/release and 1800
-# (30 simulated seconds at 60 frames a second). ./run.sh builds build/release.
+# Usage: bench/flight.sh [build folder] [frames], default build/release and 3600
+# (the whole 60-second lap at 60 frames a second). ./run.sh builds build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-frames=${2:-1800}
+frames=${2:-3600}
 capture=$build/bin/capture
 if [ ! -x "$capture" ] || [ ! -f "$build/run/Brakewater!.dat" ]; then
   echo "missing $capture or the data archive: build $build first (./run.sh or cmake --build)" >&2
