@@ -10,21 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 frames=${2:-3600}
-capture=$build/bin/capture
-if [ ! -x "$capture" ] || [ ! -f "$build/run/Brakewater!.dat" ]; then
-  echo "missing $capture or the data archive: build $build first (./run.sh or cmake --build)" >&2
-  exit 1
-fi
-capture=$(realpath "$capture")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$build/run"
-export LIBGL_ALWAYS_SOFTWARE=1
+source bench/capture-setup.sh
 
 "$capture" --scene 2 --path --frames "$frames" --size 800x600 --timedemo > "$work/drawn"
 "$capture" --scene 2 --path --frames "$frames" --size 800x600 --timedemo --null-driver > "$work/engine"
 
-value() { awk -v key="$1" -v n="$2" 'index($0, key) == 1 { split(substr($0, length(key) + 1), f, " "); print f[n] }' "$3"; }
 fps=$(value "frames per second" 1 "$work/drawn")
 load=$(value "load" 1 "$work/drawn")
 memory=$(value "peak memory" 1 "$work/drawn")

@@ -11,16 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 dt=${2:-0.05}
-capture=$build/bin/capture
-if [ ! -x "$capture" ] || [ ! -f "$build/run/Brakewater!.dat" ]; then
-  echo "missing $capture or the data archive: build $build first (./run.sh or cmake --build)" >&2
-  exit 1
-fi
-capture=$(realpath "$capture")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$build/run"
-export LIBGL_ALWAYS_SOFTWARE=1
+source bench/capture-setup.sh
 
 # Enough frames for a cinematic twice as long as today's; it stops once free flight begins.
 frames=$(echo "scale=0; 400 / $dt" | bc -l)
@@ -28,7 +19,6 @@ run() { "$capture" --scene 1 --timedemo --until-phase 7 --frames "$frames" --dt 
 run > "$work/drawn"
 run --null-driver > "$work/engine"
 
-value() { awk -v key="$1" -v n="$2" 'index($0, key) == 1 { split(substr($0, length(key) + 1), f, " "); print f[n] }' "$3"; }
 fps=$(value "frames per second" 1 "$work/drawn")
 mean=$(value "frames per second" 3 "$work/drawn")
 engine=$(value "cpu per frame" 1 "$work/engine")
