@@ -1,0 +1,119 @@
+// capture_test.cpp — the headless capture tool as the README uses it: its help and
+// its refusals of a wrong command line, a screenshot of the fly-through from a placed
+// camera that shows sky above sea, and the time demo's report of the intro's first
+// steps. Runs the built tool (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
+#include "support/Fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the tool with the arguments, standard output and error captured. The tool's own
+// leaks are the scene tests' business; its exit runs with driver threads alive.
+Outcome RunCapture(const std::vector<std::string>& args) {
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BW_CAPTURE "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        outcome.output += buffer;
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string RunFolder() {
+    const char* dir = std::getenv("BW_RUN_DIR");
+    return dir ? dir : "";
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // Mean of one channel over a band of rows.
+    double Mean(int channel, int fromRow, int toRow) const {
+        double sum = 0;
+        for (int y = fromRow; y < toRow; ++y)
+            for (int x = 0; x < width; ++x)
+                sum += rgb[(size_t(y) * width + x) * 3 + channel];
+        return sum / (double(toRow - fromRow) * width);
+    }
+};
+
+bool ReadPng(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+TEST(Capture, HelpAndWrongCommandLines) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--help"}, 0, "usage: capture"},
+        {{"--frames", "many"}, 2, "at least one frame"},
+        {{"--size", "800"}, 2, "the size is WxH"},
+        {{"--no-such-option"}, 2, "unknown option --no-such-option"},
+        {{"--dir", "/no/such/folder"}, 1, "cannot change to /no/such/folder"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCapture(c.args);
+        EXPECT_EQ(outcome.status, c.status) << c.args[0] << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.says), std::string::npos) << c.args[0] << "\n" << outcome.output;
+    }
+}
+
+TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    TempDir dir;
+    const std::string shot = dir.Path("flight.png");
+    const Outcome outcome = RunCapture({"--dir", RunFolder(), "--scene", "2", "--size", "160x120", "--frames",
+                                        "2", "--camera", "0,40,0", "--look", "0,40,100", "--out", shot});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    Picture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_EQ(picture.width, 160);
+    EXPECT_EQ(picture.height, 120);
+    // A level camera: the sky fills the top rows, the sea the bottom ones; both blue,
+    // the sky the lighter.
+    const double skyRed = picture.Mean(0, 0, 20), skyBlue = picture.Mean(2, 0, 20);
+    const double seaRed = picture.Mean(0, 100, 120), seaBlue = picture.Mean(2, 100, 120);
+    EXPECT_GT(skyBlue, skyRed + 30) << "sky";
+    EXPECT_GT(seaBlue, seaRed + 30) << "sea";
+    EXPECT_GT(skyRed + skyBlue, seaRed + seaBlue) << "the sky lighter than the sea";
+}
+
+TEST(Capture, TimeDemoReportsWhenTheIntroStepsBegin) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    const Outcome outcome = RunCapture({"--dir", RunFolder(), "--scene", "1", "--size", "64x48", "--dt", "1",
+                                        "--frames", "120", "--until-phase", "1", "--timedemo"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* line : {"step 0 begins at", "step 1 begins at", "frames per second", "cpu per frame",
+                             "load", "peak memory"})
+        EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
+    EXPECT_EQ(outcome.output.find("step 2"), std::string::npos) << "stops once step 1 has begun";
+}
+
+} // namespace
