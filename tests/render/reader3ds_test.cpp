@@ -208,9 +208,10 @@ TEST_F(Reader3DSTest, BrokenTexturePictureAbortsTheLoadWithoutLeaks) {
 TEST_F(Reader3DSTest, BumpedFlagMakesBumpedMeshes) {
     auto model = Read(Model(Triangle("A", "m")), true);
     ASSERT_NE(model, nullptr);
-    auto* first = model->First();
-    std::unique_ptr<GLMesh> clone(dynamic_cast<GLMesh*>(first)->Clone());
-    EXPECT_STREQ(typeid(*first).name(), typeid(*clone).name());
+    auto& first = *model->First();
+    const std::unique_ptr<GLMesh> clone(dynamic_cast<GLMesh&>(first).Clone());
+    const GLMesh& copy = *clone;
+    EXPECT_STREQ(typeid(first).name(), typeid(copy).name());
 }
 
 // Broken files load what can be loaded and never read outside the entry.
