@@ -14,6 +14,14 @@
 // Output of a shell command, trailing line ends and spaces removed.
 std::string CommandOutput(const std::string& command);
 
+// A shell command's exit status (-1 when it did not exit) and its whole standard
+// output, as it was written.
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+CommandRun RunCommand(const std::string& command);
+
 // Polls `done` every 100 ms until it holds or the limit passes.
 template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds limit);
 

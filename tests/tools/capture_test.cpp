@@ -3,38 +3,23 @@
 // camera that shows sky above sea, and the time demo's report of the intro's first
 // steps. Runs the built tool (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
 #include "support/Fixtures.h"
+#include "support/ProgramDriver.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
 // Runs the tool with the arguments, standard output and error captured. The tool's own
 // leaks are the scene tests' business; its exit runs with driver threads alive.
-Outcome RunCapture(const std::vector<std::string>& args) {
+CommandRun RunCapture(const std::vector<std::string>& args) {
     std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BW_CAPTURE "'";
     for (const std::string& arg : args)
         command += " '" + arg + "'";
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        outcome.output += buffer;
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return RunCommand(command + " 2>&1");
 }
 
 std::string RunFolder() {
@@ -79,7 +64,7 @@ TEST(Capture, HelpAndWrongCommandLines) {
         {{"--dir", "/no/such/folder"}, 1, "cannot change to /no/such/folder"},
     };
     for (const auto& c : cases) {
-        const Outcome outcome = RunCapture(c.args);
+        const CommandRun outcome = RunCapture(c.args);
         EXPECT_EQ(outcome.status, c.status) << c.args[0] << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << c.args[0] << "\n" << outcome.output;
     }
@@ -89,8 +74,9 @@ TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
     if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
     TempDir dir;
     const std::string shot = dir.Path("flight.png");
-    const Outcome outcome = RunCapture({"--dir", RunFolder(), "--scene", "2", "--size", "160x120", "--frames",
-                                        "2", "--camera", "0,40,0", "--look", "0,40,100", "--out", shot});
+    const CommandRun outcome =
+        RunCapture({"--dir", RunFolder(), "--scene", "2", "--size", "160x120", "--frames", "2", "--camera",
+                    "0,40,0", "--look", "0,40,100", "--out", shot});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     Picture picture;
     ASSERT_TRUE(ReadPng(shot, picture));
@@ -107,8 +93,8 @@ TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
 
 TEST(Capture, TimeDemoReportsWhenTheIntroStepsBegin) {
     if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
-    const Outcome outcome = RunCapture({"--dir", RunFolder(), "--scene", "1", "--size", "64x48", "--dt", "1",
-                                        "--frames", "120", "--until-phase", "1", "--timedemo"});
+    const CommandRun outcome = RunCapture({"--dir", RunFolder(), "--scene", "1", "--size", "64x48", "--dt",
+                                           "1", "--frames", "120", "--until-phase", "1", "--timedemo"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     for (const char* line : {"step 0 begins at", "step 1 begins at", "frames per second", "cpu per frame",
                              "load", "peak memory"})

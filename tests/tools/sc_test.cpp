@@ -3,37 +3,22 @@
 // include folder beside sc, several of them in the order given. Runs the built sc
 // (BW_SC) in a scratch folder. Needs the run folder's include files.
 #include "support/Fixtures.h"
+#include "support/ProgramDriver.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
 // Runs sc with the arguments in `folder`, standard output and error captured.
-Outcome RunSc(const std::string& folder, const std::vector<std::string>& args) {
+CommandRun RunSc(const std::string& folder, const std::vector<std::string>& args) {
     std::string command = "cd '" + folder + "' && '" BW_SC "'";
     for (const std::string& arg : args)
         command += " '" + arg + "'";
-    command += " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        outcome.output += buffer;
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return RunCommand(command + " 2>&1");
 }
 
 // Writes a file below the folder, making its subfolders.
@@ -47,17 +32,17 @@ TEST(ScTool, UsageAndExitStatuses) {
     TempDir dir;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"-x", "prog"}, {"-i"}, {"one", "two"}}) {
-        const Outcome r = RunSc(dir.path, args);
+        const CommandRun r = RunSc(dir.path, args);
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("Usage: sc"), std::string::npos) << r.output;
     }
 
     ASSERT_TRUE(Put(dir, "good.sma", "main()\n    print(\"hi\")\n"));
     ASSERT_TRUE(Put(dir, "bad.sma", "main()\n    x = 1\n"));
-    const Outcome good = RunSc(dir.path, {"good"});
+    const CommandRun good = RunSc(dir.path, {"good"});
     EXPECT_EQ(good.status, 0) << good.output;
     EXPECT_TRUE(fs::exists(dir.Path("good.amx")));
-    const Outcome bad = RunSc(dir.path, {"bad.sma"});
+    const CommandRun bad = RunSc(dir.path, {"bad.sma"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("bad.sma(2) : error 017: undefined symbol \"x\""), std::string::npos)
         << bad.output;
@@ -80,13 +65,13 @@ TEST(ScTool, IncludeFoldersComeBeforeTheStandardOneAndStack) {
                     "#include <float>\n"
                     "main()\n    printint(ONE + TWO + SHARED + FLOATLESS)\n"));
 
-    const Outcome both = RunSc(dir.path, {"-ifirst", "-i", "second", "prog"});
+    const CommandRun both = RunSc(dir.path, {"-ifirst", "-i", "second", "prog"});
     EXPECT_EQ(both.status, 0) << both.output;
     ASSERT_TRUE(fs::exists(dir.Path("prog.amx")));
     fs::remove(dir.Path("prog.amx"));
 
     // Only one folder: the other's files are missing.
-    const Outcome one = RunSc(dir.path, {"-i", "first", "prog"});
+    const CommandRun one = RunSc(dir.path, {"-i", "first", "prog"});
     EXPECT_EQ(one.status, 1);
     EXPECT_NE(one.output.find("cannot read from file: \"two\""), std::string::npos) << one.output;
     EXPECT_EQ(one.output.find("default"), std::string::npos) << one.output;
