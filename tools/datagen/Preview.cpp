@@ -3,6 +3,7 @@
 
 #include "tools/datagen/Pictures.h"
 #include "tools/datagen/Random.h"
+#include "tools/datagen/Vec3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,28 +13,6 @@
 namespace datagen {
 
 namespace {
-
-struct V3 {
-    float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, float f) {
-    return {a.x * f, a.y * f, a.z * f};
-}
-float Dot(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 Cross(V3 a, V3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-V3 Unit(V3 a) {
-    return a * (1.0f / std::sqrt(Dot(a, a)));
-}
 
 struct Island {
     float x, z, height, treeLine;
@@ -45,7 +24,7 @@ struct World {
     std::vector<Island> islands;
 };
 
-Color SkyLookup(const World& w, V3 d) {
+Color SkyLookup(const World& w, Vec3 d) {
     // The scenes turn the box by 180 degrees about y; below the horizon it is mirrored.
     float x = -d.x, y = std::fabs(d.y), z = -d.z;
     float ax = std::fabs(x), az = std::fabs(z);
@@ -81,11 +60,11 @@ Color Fog(Color c, float distance) {
     return Mix(c, {0.4f, 0.4f, 1.0f}, f);
 }
 
-Color Trace(const World& w, V3 eye, V3 d, float* depth) {
+Color Trace(const World& w, Vec3 eye, Vec3 d, float* depth) {
     const Island* island = nullptr;
     float t = 0.5f, prevT = t;
     while (t < 1500) {
-        V3 p = eye + d * t;
+        Vec3 p = eye + d * t;
         if (p.y < 0 && d.y < 0) break;
         float g = GroundHeight(w, p.x, p.z, &island);
         if (g > 0 && p.y < g) {
@@ -93,10 +72,10 @@ Color Trace(const World& w, V3 eye, V3 d, float* depth) {
             float lo = prevT, hi = t;
             for (int i = 0; i < 8; ++i) {
                 float mid = (lo + hi) / 2;
-                V3 q = eye + d * mid;
+                Vec3 q = eye + d * mid;
                 (q.y < GroundHeight(w, q.x, q.z, &island) ? hi : lo) = mid;
             }
-            V3 q = eye + d * hi;
+            Vec3 q = eye + d * hi;
             float u = (q.x - island->x + 128) / 256, v = (q.z - island->z + 128) / 256;
             Color c = island->colours.Sample(u * 512, v * 512, false);
             float detail = w.detail.Sample(u * 8 * 256, v * 8 * 256, true).r - 0.5f;
@@ -109,7 +88,7 @@ Color Trace(const World& w, V3 eye, V3 d, float* depth) {
     }
     if (d.y < 0) {
         float ts = -eye.y / d.y;
-        V3 p = eye + d * ts;
+        Vec3 p = eye + d * ts;
         float k = 256.0f / 15.0f; // 200 repeats over 3000 units
         Color tex = w.water.Sample(p.x * k, p.z * k, true);
         Color lit = {tex.r * 0.35f, tex.g * (0.35f + 0.2f), tex.b * (0.35f + 0.37f)};
@@ -133,11 +112,11 @@ Image RenderPreview(int view, uint64_t seed, int width, int height) {
     for (int i = 0; i < 3; ++i)
         w.islands.push_back({places[i][0], places[i][1], places[i][2], places[i][3],
                              MakeIslandHeights(i, seed), MakeIslandColours(i, seed), MakeTrees(i, seed)});
-    static const V3 eyes[3][2] = {{{380, 22, -70}, {500, 8, 0}},
-                                  {{300, 12, 200}, {300, 150, -300}},
-                                  {{905, 14, -560}, {1000, 4, -500}}};
-    V3 eye = eyes[view][0], forward = Unit(eyes[view][1] - eye);
-    V3 right = Unit(Cross(forward, {0, 1, 0})), up = Cross(right, forward);
+    static const Vec3 eyes[3][2] = {{{380, 22, -70}, {500, 8, 0}},
+                                    {{300, 12, 200}, {300, 150, -300}},
+                                    {{905, 14, -560}, {1000, 4, -500}}};
+    Vec3 eye = eyes[view][0], forward = Normalise(eyes[view][1] - eye);
+    Vec3 right = Normalise(Cross(forward, {0, 1, 0})), up = Cross(right, forward);
     float focal = height / 2 / std::tan(0.3927f); // 45 degrees vertically
     Image image(width, height, 3);
     std::vector<float> zbuf(size_t(width) * height);
@@ -145,8 +124,8 @@ Image RenderPreview(int view, uint64_t seed, int width, int height) {
     auto rows = [&](int first) {
         for (int y = first; y < height; y += 2)
             for (int x = 0; x < width; ++x) {
-                V3 d = Unit(forward * focal + right * (x + 0.5f - width / 2.0f) +
-                            up * (height / 2.0f - y - 0.5f));
+                Vec3 d = Normalise(forward * focal + right * (x + 0.5f - width / 2.0f) +
+                                   up * (height / 2.0f - y - 0.5f));
                 image.Set(x, y, Trace(w, eye, d, &zbuf[size_t(y) * width + x]));
             }
     };
@@ -156,7 +135,7 @@ Image RenderPreview(int view, uint64_t seed, int width, int height) {
     // Trees: 128 per island where the ground is above its tree line, as camera-facing
     // sprites 6 units square standing 2.5 above the ground, far ones first.
     struct Sprite {
-        V3 p;
+        Vec3 p;
         const Island* island;
         int tile;
         bool mirrored;
@@ -170,7 +149,7 @@ Image RenderPreview(int view, uint64_t seed, int width, int height) {
             const Island* which = nullptr;
             float g = GroundHeight(w, is.x + lx, is.z + lz, &which);
             if (g <= is.treeLine) continue;
-            V3 p = {is.x + lx, g + 2.5f, is.z + lz};
+            Vec3 p = {is.x + lx, g + 2.5f, is.z + lz};
             sprites.push_back({p, &is, i % 4, i < 64, Dot(p - eye, forward)});
             ++i;
         }
@@ -178,7 +157,7 @@ Image RenderPreview(int view, uint64_t seed, int width, int height) {
               [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
     for (const Sprite& s : sprites) {
         if (s.depth < 1) continue;
-        V3 rel = s.p - eye;
+        Vec3 rel = s.p - eye;
         float sx = width / 2.0f + Dot(rel, right) * focal / s.depth;
         float sy = height / 2.0f - Dot(rel, up) * focal / s.depth;
         float half = 3 * focal / s.depth;
