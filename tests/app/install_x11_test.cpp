@@ -146,10 +146,8 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
             << run.Errors();
         ASSERT_FALSE(dialog.empty()) << "the launcher ended\n" << run.Errors();
         TypeKeys(dialog, "Return");
-        std::string window;
-        ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
-            << "no program window\n"
-            << run.Errors();
+        const std::string window = run.AwaitWindow(kTitle);
+        ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
         EXPECT_TRUE(WaitUntil(
             [&] {
                 const Screenshot shot = TakeScreenshot(window);
@@ -195,8 +193,8 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
             << run.Errors();
         ASSERT_FALSE(dialog.empty()) << "the launcher ended\n" << run.Errors();
         TypeKeys(dialog, "Escape");
-        std::string box;
-        ASSERT_TRUE(WaitUntil([&] { return !(box = run.Window("ERROR")).empty(); }, 120s)) << run.Errors();
+        const std::string box = run.AwaitWindow("ERROR");
+        ASSERT_FALSE(box.empty()) << run.Errors();
         TypeKeys(box, "Return");
         EXPECT_EQ(run.Wait(120s), 0) << run.Errors();
     }

@@ -42,10 +42,8 @@ TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
     ASSERT_GT(run.pid, 0);
 
     // Accept the display settings the dialog offers.
-    std::string dialog;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
-        << "no dialog\n"
-        << run.Errors();
+    const std::string dialog = run.AwaitWindow(kDialogTitle);
+    ASSERT_FALSE(dialog.empty()) << "no dialog\n" << run.Errors();
     TypeKeys(dialog, "Return");
 
     std::string first;

@@ -60,15 +60,11 @@ TEST(ProgramEndToEnd, F12SavesTheWindowsPictureAndTheStartWithoutSoundIsQuiet) {
     ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
     ProgramRun run(runDir);
     ASSERT_GT(run.pid, 0);
-    std::string dialog;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
-        << "no dialog\n"
-        << run.Errors();
+    const std::string dialog = run.AwaitWindow(kDialogTitle);
+    ASSERT_FALSE(dialog.empty()) << "no dialog\n" << run.Errors();
     TypeKeys(dialog, "Return");
-    std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
-        << "no program window\n"
-        << run.Errors();
+    const std::string window = run.AwaitWindow(kTitle);
+    ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
 
     // The splash stands still, so the window's picture now is the one F12 takes.
     Screenshot shot;

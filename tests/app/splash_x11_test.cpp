@@ -47,15 +47,11 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
 
     ProgramRun run(runDir);
     ASSERT_GT(run.pid, 0);
-    std::string dialog;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
-        << "no dialog\n"
-        << run.Errors();
+    const std::string dialog = run.AwaitWindow(kDialogTitle);
+    ASSERT_FALSE(dialog.empty()) << "no dialog\n" << run.Errors();
     TypeKeys(dialog, "Return");
-    std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
-        << "no program window\n"
-        << run.Errors();
+    const std::string window = run.AwaitWindow(kTitle);
+    ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
 
     // The picture in the middle of the window.
     Screenshot shot;

@@ -59,14 +59,11 @@ class SceneProgram : public ::testing::Test {
         ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
         run = std::make_unique<ProgramRun>(dir);
         ASSERT_GT(run->pid, 0);
-        std::string dialog;
-        ASSERT_TRUE(WaitUntil([&] { return !(dialog = run->Window(kDialogTitle)).empty(); }, 120s))
-            << "no dialog\n"
-            << run->Errors();
+        const std::string dialog = run->AwaitWindow(kDialogTitle);
+        ASSERT_FALSE(dialog.empty()) << "no dialog\n" << run->Errors();
         TypeKeys(dialog, "Return");
-        ASSERT_TRUE(WaitUntil([&] { return !(window = run->Window(kTitle)).empty(); }, 120s))
-            << "no program window\n"
-            << run->Errors();
+        window = run->AwaitWindow(kTitle);
+        ASSERT_FALSE(window.empty()) << "no program window\n" << run->Errors();
         const Screenshot shot = TakeScreenshot(window);
         ASSERT_TRUE(shot.Valid());
         width = shot.width;

@@ -35,15 +35,11 @@ TEST(ConsoleProgram, CompileAndRunShowInThePanel) {
     ProgramRun run(runDir);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(fs::exists(run.folder / "hello.sma"));
-    std::string dialog;
-    ASSERT_TRUE(WaitUntil([&] { return !(dialog = run.Window(kDialogTitle)).empty(); }, 120s))
-        << "no dialog\n"
-        << run.Errors();
+    const std::string dialog = run.AwaitWindow(kDialogTitle);
+    ASSERT_FALSE(dialog.empty()) << "no dialog\n" << run.Errors();
     TypeKeys(dialog, "Return");
-    std::string window;
-    ASSERT_TRUE(WaitUntil([&] { return !(window = run.Window(kTitle)).empty(); }, 120s))
-        << "no program window\n"
-        << run.Errors();
+    const std::string window = run.AwaitWindow(kTitle);
+    ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
 
     TypeKeys(window, "F3");
     TypeText(window, "c hello");

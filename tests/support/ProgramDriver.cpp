@@ -144,6 +144,12 @@ std::string ProgramRun::Window(const std::string& title) {
     return "";
 }
 
+std::string ProgramRun::AwaitWindow(const std::string& title, std::chrono::seconds limit) {
+    std::string id;
+    WaitUntil([&] { return !(id = Window(title)).empty(); }, limit);
+    return id;
+}
+
 std::string ProgramRun::WindowOtherThan(const std::string& title) {
     for (const auto& [id, name] : VisibleWindows(pid))
         if (name != title) return id;

@@ -60,6 +60,8 @@ class ProgramRun {
     // Visible window ids of the program with the given title, or with any other title.
     std::string Window(const std::string& title);
     std::string WindowOtherThan(const std::string& title);
+    // The window's id once it shows; empty when it has not shown within the limit.
+    std::string AwaitWindow(const std::string& title, std::chrono::seconds limit = std::chrono::seconds(120));
     // The exit code, or -1 while it still runs after the limit.
     int Wait(std::chrono::seconds limit);
     // What the program wrote to standard error so far.
