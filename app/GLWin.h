@@ -44,6 +44,10 @@ class GLWin : public GLRenderer {
     bool screenshotWanted = false;
     std::string notice;
     float noticeUntil = 0.0f;
+    // A caption a script puts up: one line centred near the top, shown until totalTime
+    // reaches captionUntil, in screenshots too (it belongs to the show).
+    std::string caption;
+    float captionUntil = 0.0f;
 
     // Starts the sound system; throws Exception when it is unusable.
     GLWin();
@@ -52,7 +56,9 @@ class GLWin : public GLRenderer {
 
     void DrawOverlay() override;
     GLFont* GetFont() override { return font.get(); }
-    bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole || NoticeShown()); }
+    bool HasOverlay() override {
+        return font && (showFps || helpMode != 0 || showConsole || NoticeShown() || CaptionShown());
+    }
     virtual const char* GetHelpLine(int index);
     virtual const char* GetTitle();
     virtual bool InitScene() = 0;
@@ -75,6 +81,10 @@ class GLWin : public GLRenderer {
     // Writes the frame just drawn (before it is shown) and sets the notice line.
     void SaveScreenshot();
     bool NoticeShown() const;
+    // Shows `text` as the caption for `seconds` from now; an empty text or no time
+    // takes the caption down.
+    void ShowCaption(const std::string& text, float seconds);
+    bool CaptionShown() const;
 
   private:
     void OnKeyDown(int key, bool repeat);
