@@ -4,6 +4,8 @@
 
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
+#include "demo/DemoNatives.h"
+#include "platform/FrameClock.h"
 #include "platform/MessageBox.h"
 #include "render/GLTexturedFont.h"
 #include "scenes/GameScene.h"
@@ -23,6 +25,14 @@ GLFont* LoadOverlayFont() {
     return font;
 }
 } // namespace
+
+Brakewater::Brakewater() {
+    AttachDemoNatives(this);
+}
+
+Brakewater::~Brakewater() {
+    DetachDemoNatives(this);
+}
 
 const char* Brakewater::GetHelpLine(int index) {
     auto* scene = dynamic_cast<BasicScene*>(sceneManager.scenes[sceneManager.current]);
@@ -45,6 +55,8 @@ bool Brakewater::InitScene() {
     GLScene* const list[] = {new SplashScene, new IntroScene, new GameScene, nullptr};
     sceneManager.AddScenes(list);
     sceneManager.current = 0;
+    sceneManager.requested = -1;
+    sceneManager.enteredAt = totalTime;
     sceneManager.scenes[0]->Load(this);
     return true;
 }
