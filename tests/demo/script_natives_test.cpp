@@ -2,8 +2,11 @@
 // that are no numbers or far out of range stop the script or are clamped and never
 // leave the view broken; the camera passes from the free flight to a script and back
 // without a jump; scene switches go through the scene manager; a script that never
-// waits keeps to its slice; captions come and go. Scripts are compiled from the
-// sources with the standard and the demo's include folders (BW_SOURCE_DIR).
+// waits keeps to its slice; captions come and go. Then the three example scripts in
+// the fly-through loaded from the generated archive: the orbit keeps the carrier in
+// view at a steady distance, the tour passes over each island and ends in free flight,
+// the caption shows in the picture. Scripts are compiled from the sources with the
+// standard and the demo's include folders (BW_SOURCE_DIR).
 #include "demo/DemoNatives.h"
 
 #include "data/DRData.h"
@@ -353,6 +356,158 @@ TEST_F(NativesTest, CaptionsComeAndGo) {
     EXPECT_FALSE(app.CaptionShown());
     EXPECT_EQ(Run("caption(\"gone\", -1.0)"), 0);
     EXPECT_FALSE(app.CaptionShown());
+}
+
+// The demo itself, offscreen, in the fly-through loaded from the generated archive
+// once for all the examples; each starts from the scene's own first pose.
+class ExamplesTest : public ::testing::Test {
+  protected:
+    static constexpr int kWidth = 320, kHeight = 240;
+    static constexpr float kDt = 1.0f / 60.0f; // a slice of 167 instructions
+
+    static void SetUpTestSuite() {
+        folder = new InRunFolder;
+        if (!folder->entered) return;
+        silence = new OpenALSoundDevice(OpenALSoundDevice::Output::Manual);
+        SetSoundDevice(silence);
+        app = new Brakewater;
+        app->width = app->modeWidth = kWidth;
+        app->height = app->modeHeight = kHeight;
+        app->colorBits = 32;
+        app->depthBits = 24;
+        app->stencilBits = 8;
+        if (!app->Create()) return;
+        app->mouseCaptured = false;
+        app->sceneManager.Enter(2);
+        scene = dynamic_cast<GameScene*>(app->sceneManager.scenes[2]);
+    }
+    static void TearDownTestSuite() {
+        if (app) app->Destroy();
+        delete app;
+        app = nullptr;
+        scene = nullptr;
+        SetSoundDevice(nullptr);
+        delete silence;
+        silence = nullptr;
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        if (!folder->entered) GTEST_SKIP() << "no archive in BW_RUN_DIR";
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->carrier, nullptr) << "the fly-through did not load";
+        GameScene::speed = 0.0f;
+        camera().SetXAxis({1, 0, 0});
+        camera().SetYAxis({0, 1, 0});
+        camera().SetZAxis({0, 0, 1});
+        camera().SetPosition({0, 10, 0});
+        app->ShowCaption("", 0.0f);
+    }
+    void TearDown() override { console->interpreter.Load(nullptr); }
+    GLCamera& camera() { return *app->camera; }
+    void RunExample(const char* name) {
+        ASSERT_EQ(Start(Compile(SourceDir() + "/demo/examples/" + name + ".sma")), amx::ERR_SLEEP);
+    }
+
+    static inline InRunFolder* folder = nullptr;
+    static inline OpenALSoundDevice* silence = nullptr;
+    static inline Brakewater* app = nullptr;
+    static inline GameScene* scene = nullptr;
+};
+
+TEST_F(ExamplesTest, TheOrbitKeepsTheCarrierInViewAtASteadyDistance) {
+    RunExample("orbit");
+    const M3Vector carrier{600, 8, 300};
+    M3Vector previous = camera().GetPosition();
+    int frames = 0;
+    for (; console->interpreter.running && frames < 100 * 60; ++frames) {
+        Frame(*app, kDt);
+        if (frames < 2) continue;                 // the first step is still being computed
+        if (!console->interpreter.running) break; // the frame it ended in: no step
+        const M3Vector eye = camera().GetPosition();
+        const float across = std::hypot(eye.x - carrier.x, eye.z - carrier.z);
+        ASSERT_NEAR(across, 160.0f, 0.5f) << "frame " << frames;
+        ASSERT_NEAR(eye.y, 45.0f, 1e-3f);
+        M3Vector toCarrier = carrier - eye;
+        toCarrier.Normalize();
+        ASSERT_GT(M3Vector::Dot(toCarrier, camera().GetZAxis()), 0.9999f);
+        ASSERT_GT((eye - previous).Length(), 0.0f) << "a step every frame, frame " << frames;
+        previous = eye;
+        if (frames % 900 == 0) {
+            app->Render();
+            EXPECT_FALSE(scene->carrier->culled) << "frame " << frames;
+        }
+    }
+    EXPECT_NEAR(frames * kDt, 90.0f, 0.5f) << "three laps of 30 seconds";
+    EXPECT_TRUE(app->CaptionShown());
+}
+
+TEST_F(ExamplesTest, TheTourPassesOverEachIslandAndEndsInFreeFlight) {
+    RunExample("tour");
+    const M3Vector islands[3] = {{500, 0, 0}, {1000, 0, 500}, {1000, 0, -500}};
+    float closest[3] = {1e9f, 1e9f, 1e9f};
+    M3Vector previous = camera().GetPosition();
+    float longestStep = 0.0f;
+    int frames = 0;
+    for (; console->interpreter.running && frames < 120 * 60; ++frames) {
+        Frame(*app, kDt);
+        const M3Vector eye = camera().GetPosition();
+        for (int k = 0; k < 3; ++k)
+            closest[k] = std::min(closest[k], std::hypot(eye.x - islands[k].x, eye.z - islands[k].z));
+        ASSERT_GE(eye.y, scene->GroundHeight(eye.x, eye.z) + 5.5f - 1e-3f);
+        longestStep = std::max(longestStep, (eye - previous).Length());
+        previous = eye;
+    }
+    ASSERT_FALSE(console->interpreter.running);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_LT(closest[k], 5.0f) << "island " << k;
+    EXPECT_LT(longestStep, 45.0f * kDt * 2.1f) << "no jumps";
+    EXPECT_GT(frames * kDt, 40.0f);
+
+    // The flight takes over where the tour ended, heading on at the speed it set.
+    EXPECT_EQ(GameScene::speed, 20.0f);
+    const M3Vector end = camera().GetPosition(), heading = camera().GetZAxis();
+    Frame(*app, kDt);
+    ExpectNear(camera().GetPosition() - end, heading * (20.0f * kDt));
+    EXPECT_LT(std::fabs(heading.y), 0.1f) << "level";
+}
+
+TEST_F(ExamplesTest, TheCaptionShowsInThePicture) {
+    RunExample("caption");
+    for (int i = 0; i < 30; ++i)
+        Frame(*app, kDt);
+    ASSERT_TRUE(app->CaptionShown());
+    EXPECT_EQ(app->caption, "Dawn over the Delta quadrant");
+    app->Render();
+    const auto with = ReadColour(kWidth, kHeight);
+    const std::string caption = app->caption;
+    app->caption.clear();
+    app->Render();
+    const auto without = ReadColour(kWidth, kHeight);
+    app->caption = caption;
+    app->Render();
+    SaveScreenshot(folder->previous + "/caption.png", kWidth, kHeight);
+
+    // The changed pixels are the caption's: yellow letters on the second line from the
+    // top, centred.
+    int changed = 0, yellow = 0, left = kWidth, right = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = (size_t(y) * kWidth + x) * 3;
+            if (std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
+                    std::abs(with[i + 2] - without[i + 2]) <=
+                30)
+                continue;
+            ++changed;
+            EXPECT_GE(y, kHeight - 3 * 16) << x;
+            EXPECT_LT(y, kHeight - 16) << x;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (with[i] > 200 && with[i + 1] > 200 && with[i + 2] < 150) ++yellow;
+        }
+    EXPECT_GT(changed, 200);
+    EXPECT_GT(yellow, 100);
+    EXPECT_NEAR((left + right) / 2.0f, kWidth / 2.0f, 8.0f);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ const char* const kUsage =
     "  --out FILE             write the last frame to FILE\n"
     "  --every K:PATTERN      write every K-th frame to PATTERN (a printf pattern, e.g. f%04d.png)\n"
     "  --overlay              draw the overlays (help lines, frame rate) as the game does\n"
+    "  --console LINE         type LINE into the console after loading, e.g. --console 'c tour'\n"
+    "                         --console 'r tour'; repeatable; what it writes goes to stderr\n"
     "  --path                 fly the benchmark path over the islands (sets the camera every frame)\n"
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
@@ -83,6 +85,7 @@ struct Options {
     int every = 0;
     std::string everyPattern;
     bool overlay = false;
+    std::vector<std::string> consoleLines;
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
@@ -174,6 +177,8 @@ Options Parse(int argc, char** argv) {
                 Fail("the --every pattern holds exactly one %d");
         } else if (arg == "--overlay") {
             o.overlay = true;
+        } else if (arg == "--console") {
+            o.consoleLines.push_back(value());
         } else if (arg == "--path") {
             o.path = true;
         } else if (arg == "--timedemo") {
@@ -342,6 +347,12 @@ int main(int argc, char** argv) {
     GLCamera& camera = *app->camera;
     if (options.hasCamera) camera.SetPosition(options.camera);
     if (options.hasLook) LookAt(camera, options.look);
+
+    if (!options.consoleLines.empty() && console) {
+        consoleEcho = [](const char* text) { std::fputs(text, stderr); };
+        for (const std::string& line : options.consoleLines)
+            console->Execute(("> " + line).c_str());
+    }
 
     auto* intro = dynamic_cast<IntroScene*>(scenes.scenes[scenes.current]);
     int phase = intro ? intro->phase : -1;

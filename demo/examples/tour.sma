@@ -1,0 +1,60 @@
+/* tour.sma — a tour over the three islands: from wherever the camera is it climbs to
+   the first island, passes the carrier, crosses the second and the third island and
+   turns for home, where the free flight takes over. Run it in the fly-through:
+   "c tour", then "r tour"; F5 takes the flight over at any moment. */
+#include <demo>
+
+/* The way in world units: x, height and z of each point. The camera flies through
+   all of them but the last, at which it looks when the tour ends. */
+new Float:wayX[] = { 280.0, 500.0, 640.0, 1000.0, 1200.0, 1000.0, 640.0, 200.0 }
+new Float:wayY[] = {  55.0,  48.0,  60.0,   55.0,   70.0,   40.0,  50.0,  45.0 }
+new Float:wayZ[] = { -40.0,   0.0, 260.0,  500.0,  100.0, -500.0, -380.0, -120.0 }
+new names[][] = { "", "The first island", "The carrier", "The second island", "",
+                  "The third island", "", "" }
+
+new Float:speed = 45.0     /* world units a second */
+new Float:legStart         /* the scene's time at which the current leg began */
+
+/* One leg: the camera flies from a to b while its gaze moves from c to d, so that it
+   looks ahead into the next leg before it gets there. */
+leg(Float:ax, Float:ay, Float:az, Float:bx, Float:by, Float:bz,
+    Float:cx, Float:cy, Float:cz, Float:dx, Float:dy, Float:dz)
+{
+    new Float:mx = bx - ax, Float:my = by - ay, Float:mz = bz - az
+    new Float:lx = dx - cx, Float:ly = dy - cy, Float:lz = dz - cz
+    new Float:seconds = sqrt(mx * mx + my * my + mz * mz) / speed
+    new Float:f = (scenetime() - legStart) / seconds
+    while (f < 1.0)
+    {
+        setcamera(ax + mx * f, ay + my * f, az + mz * f)
+        lookat(cx + lx * f, cy + ly * f, cz + lz * f)
+        nextframe()
+        f = (scenetime() - legStart) / seconds
+    }
+    /* The next leg starts where this one should have ended, not a frame late. */
+    legStart = legStart + seconds
+}
+
+main()
+{
+    new Float:x, Float:y, Float:z, Float:ux, Float:uy, Float:uz
+    getcamera(x, y, z)
+    getcameradir(ux, uy, uz)
+    caption("A tour of the islands", 4.0)
+    legStart = scenetime()
+
+    /* The first leg begins with the gaze where the camera looks now. */
+    leg(x, y, z, wayX[0], wayY[0], wayZ[0],
+        x + 100.0 * ux, y + 100.0 * uy, z + 100.0 * uz, wayX[1], wayY[1], wayZ[1])
+    for (new i = 1; i < sizeof wayX - 1; i++)
+    {
+        if (names[i][0] != 0)
+            caption(names[i], 4.0)
+        leg(wayX[i - 1], wayY[i - 1], wayZ[i - 1], wayX[i], wayY[i], wayZ[i],
+            wayX[i], wayY[i], wayZ[i], wayX[i + 1], wayY[i + 1], wayZ[i + 1])
+    }
+
+    /* Home: the free flight goes on from here, level and at a gentle speed. */
+    setspeed(20.0)
+    caption("Over to you: the mouse and the arrow keys fly on", 5.0)
+}
