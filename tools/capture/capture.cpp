@@ -12,6 +12,7 @@
 #include "render/GLCamera.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
+#include "script/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
 
@@ -52,7 +53,8 @@ const char* const kUsage =
     "  --every K:PATTERN      write every K-th frame to PATTERN (a printf pattern, e.g. f%04d.png)\n"
     "  --overlay              draw the overlays (help lines, frame rate) as the game does\n"
     "  --console LINE         type LINE into the console after loading, e.g. --console 'c tour'\n"
-    "                         --console 'r tour'; repeatable; what it writes goes to stderr\n"
+    "                         --console 'r tour'; repeatable; what it writes goes to stderr, and\n"
+    "                         the compiler reads the run folder's include/\n"
     "  --path                 fly the benchmark path over the islands (sets the camera every frame)\n"
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
@@ -349,6 +351,12 @@ int main(int argc, char** argv) {
     if (options.hasLook) LookAt(camera, options.look);
 
     if (!options.consoleLines.empty() && console) {
+        // The tool lives in bin/, away from the run folder's include/ that the console's
+        // compiler looks for beside the program.
+        if (access("include/default.inc", R_OK) == 0) {
+            char here[4096];
+            if (getcwd(here, sizeof here)) ScSetIncludeDirectory(std::string(here) + "/include");
+        }
         consoleEcho = [](const char* text) { std::fputs(text, stderr); };
         for (const std::string& line : options.consoleLines)
             console->Execute(("> " + line).c_str());
