@@ -19,7 +19,9 @@ new Float:legStart         /* the scene's time at which the current leg began */
 
 /* One leg: the camera flies from a to b looking at c; from the part `turn` of the
    way on its gaze moves on to d, the next leg's c, so that it turns before it gets
-   there. */
+   there. Each step must fit into the frame's slice of instructions (about 160 at 60
+   frames a second), or the camera would stand still every other frame: so the two
+   parts have loops of their own, and the first does without the gaze's sums. */
 leg(Float:ax, Float:ay, Float:az, Float:bx, Float:by, Float:bz,
     Float:cx, Float:cy, Float:cz, Float:dx, Float:dy, Float:dz, Float:turn = 0.6)
 {
@@ -27,11 +29,17 @@ leg(Float:ax, Float:ay, Float:az, Float:bx, Float:by, Float:bz,
     new Float:lx = dx - cx, Float:ly = dy - cy, Float:lz = dz - cz
     new Float:seconds = sqrt(mx * mx + my * my + mz * mz) / speed
     new Float:f = (scenetime() - legStart) / seconds
+    while (f < turn)
+    {
+        setcamera(ax + mx * f, ay + my * f, az + mz * f)
+        lookat(cx, cy, cz)
+        nextframe()
+        f = (scenetime() - legStart) / seconds
+    }
+    new Float:k = 1.0 / (1.0 - turn)
     while (f < 1.0)
     {
-        new Float:g = (f - turn) / (1.0 - turn)
-        if (g < 0.0)
-            g = 0.0
+        new Float:g = (f - turn) * k
         setcamera(ax + mx * f, ay + my * f, az + mz * f)
         lookat(cx + lx * g, cy + ly * g, cz + lz * g)
         nextframe()

@@ -448,7 +448,7 @@ TEST_F(ExamplesTest, TheTourPassesOverEachIslandAndEndsInFreeFlight) {
     float closest[3] = {1e9f, 1e9f, 1e9f};
     M3Vector previous = camera().GetPosition();
     float longestStep = 0.0f;
-    int frames = 0;
+    int frames = 0, standing = 0;
     for (; console->interpreter.running && frames < 120 * 60; ++frames) {
         Frame(*app, kDt);
         const M3Vector eye = camera().GetPosition();
@@ -456,12 +456,16 @@ TEST_F(ExamplesTest, TheTourPassesOverEachIslandAndEndsInFreeFlight) {
             closest[k] = std::min(closest[k], std::hypot(eye.x - islands[k].x, eye.z - islands[k].z));
         ASSERT_GE(eye.y, scene->GroundHeight(eye.x, eye.z) + 5.5f - 1e-3f);
         longestStep = std::max(longestStep, (eye - previous).Length());
+        if (eye.x == previous.x && eye.y == previous.y && eye.z == previous.z) ++standing;
         previous = eye;
     }
     ASSERT_FALSE(console->interpreter.running);
     for (int k = 0; k < 3; ++k)
         EXPECT_LT(closest[k], 5.0f) << "island " << k;
     EXPECT_LT(longestStep, 45.0f * kDt * 2.1f) << "no jumps";
+    // A step fits into a frame's slice: the camera stands still only in the frames
+    // in which a leg is set up (and the first, and the last).
+    EXPECT_LE(standing, 10);
     EXPECT_GT(frames * kDt, 40.0f);
 
     // The flight takes over where the tour ended, heading on at the speed it set.
