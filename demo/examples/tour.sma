@@ -28,6 +28,7 @@ leg(Float:ax, Float:ay, Float:az, Float:bx, Float:by, Float:bz,
     new Float:mx = bx - ax, Float:my = by - ay, Float:mz = bz - az
     new Float:lx = dx - cx, Float:ly = dy - cy, Float:lz = dz - cz
     new Float:seconds = sqrt(mx * mx + my * my + mz * mz) / speed
+    new Float:k = 1.0 / (1.0 - turn)
     new Float:f = (scenetime() - legStart) / seconds
     while (f < turn)
     {
@@ -36,7 +37,6 @@ leg(Float:ax, Float:ay, Float:az, Float:bx, Float:by, Float:bz,
         nextframe()
         f = (scenetime() - legStart) / seconds
     }
-    new Float:k = 1.0 / (1.0 - turn)
     while (f < 1.0)
     {
         new Float:g = (f - turn) * k

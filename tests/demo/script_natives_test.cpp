@@ -463,9 +463,9 @@ TEST_F(ExamplesTest, TheTourPassesOverEachIslandAndEndsInFreeFlight) {
     for (int k = 0; k < 3; ++k)
         EXPECT_LT(closest[k], 5.0f) << "island " << k;
     EXPECT_LT(longestStep, 45.0f * kDt * 2.1f) << "no jumps";
-    // A step fits into a frame's slice: the camera stands still only in the frames
-    // in which a leg is set up (and the first, and the last).
-    EXPECT_LE(standing, 10);
+    // A step fits into a frame's slice: the camera stands still only in a frame that
+    // sets up one of the seven legs or starts its turn, not every other frame.
+    EXPECT_LE(standing, 2 * 7);
     EXPECT_GT(frames * kDt, 40.0f);
 
     // The flight takes over where the tour ended, heading on at the speed it set.
