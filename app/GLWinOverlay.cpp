@@ -3,6 +3,7 @@
 // top left. Needs the fonts, the frame clock and the console.
 #include "app/GLWin.h"
 
+#include "app/GLPadHelp.h"
 #include "platform/FrameClock.h"
 #include "render/GLTexturedFont.h"
 #include "script/GLConsole.h"
@@ -64,7 +65,10 @@ void GLWin::DrawOverlay() {
         int y = H + c;
         if (helpMode == 3) {
             glColor3f(1.0f, 1.0f, 0.0f);
-            for (const char* entry : kKeyList) {
+            // With a pad connected the list names its buttons beside F1 and F3.
+            static GLPadHelp keyList(kKeyList, int(sizeof kKeyList / sizeof *kKeyList));
+            keyList.Follow(pad);
+            for (int i = 0; const char* entry = keyList.Line(i); ++i) {
                 y += H;
                 DrawText(f, float(c), float(y), entry);
             }
