@@ -16,6 +16,7 @@
 #include "sound/SoundSystem.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,6 +52,10 @@ const char* const kUsage =
     "  --out FILE             write the last frame to FILE\n"
     "  --every K:PATTERN      write every K-th frame to PATTERN (a printf pattern, e.g. f%04d.png)\n"
     "  --overlay              draw the overlays (help lines, frame rate) as the game does\n"
+    "  --help-mode N          the help overlay once the scene is entered: 0 none, 1 the F1 hint,\n"
+    "                         2 the scene's lines, 3 the key list and the scene's lines (F1)\n"
+    "  --pad                  plug in a game pad at rest before the first frame: its notice\n"
+    "                         shows and the help names its buttons\n"
     "  --path                 fly the benchmark path over the islands (sets the camera every frame)\n"
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
@@ -83,6 +88,8 @@ struct Options {
     int every = 0;
     std::string everyPattern;
     bool overlay = false;
+    int helpMode = -1;
+    bool pad = false;
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
@@ -174,6 +181,11 @@ Options Parse(int argc, char** argv) {
                 Fail("the --every pattern holds exactly one %d");
         } else if (arg == "--overlay") {
             o.overlay = true;
+        } else if (arg == "--help-mode") {
+            o.helpMode = std::atoi(value());
+            if (o.helpMode < 0 || o.helpMode > 3) Fail("the help mode is 0, 1, 2 or 3");
+        } else if (arg == "--pad") {
+            o.pad = true;
         } else if (arg == "--path") {
             o.path = true;
         } else if (arg == "--timedemo") {
@@ -339,6 +351,18 @@ int main(int argc, char** argv) {
         loadSeconds = WallSeconds() - start;
     }
     if (!loaded) std::fprintf(stderr, "capture: the scene did not load completely\n");
+    if (options.helpMode >= 0) app->helpMode = options.helpMode;
+    if (options.pad) {
+        // SDL's virtual pad, mapped like any common pad. Headless the window never has
+        // the focus, without which SDL would hold back the pad's input.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0) < 0) {
+            std::fprintf(stderr, "capture: no virtual pad: %s\n", SDL_GetError());
+            app->Destroy();
+            return 1;
+        }
+    }
     GLCamera& camera = *app->camera;
     if (options.hasCamera) camera.SetPosition(options.camera);
     if (options.hasLook) LookAt(camera, options.look);
@@ -362,6 +386,7 @@ int main(int argc, char** argv) {
         const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
         counter += ticksPerFrame;
         AdvanceFrameClock(counter);
+        app->ReadPads();
         if (console && !console->suspended) console->Step(frameTime);
         app->DrawScene();
         if (options.path) PlaceOnPath(camera, totalTime);
