@@ -1,6 +1,7 @@
 // GLSceneManager.h — the registered scenes and the current one. The current scene's
 // Update decides the next scene; a switch unloads the old and loads the new scene in
-// the same frame. Needs the foundation's owning array.
+// the same frame. Mouse motion a scene did not read in its frame is dropped. Needs
+// the foundation's owning array.
 #pragma once
 
 #include "app/GLScene.h"
@@ -21,6 +22,8 @@ class GLSceneManager {
     int AddScenes(GLScene* const* list);
     // One frame of the current scene, and the switch it asks for.
     void DrawScene();
+    // Makes the scene at `index` current and loads it, from no mouse motion.
+    void Enter(int index);
 
     GLSceneManager(const GLSceneManager&) = delete;
     GLSceneManager& operator=(const GLSceneManager&) = delete;
