@@ -2,6 +2,8 @@
 #include "app/GLSceneManager.h"
 
 #include "app/GLApp.h"
+#include "platform/FrameClock.h"
+#include "platform/Timer.h"
 
 namespace {
 // Motion that arrived while no scene read it must not turn a later scene's camera.
@@ -32,4 +34,6 @@ void GLSceneManager::Enter(int index) {
     current = index;
     DropMouseMotion(app);
     scenes[index]->Load(app); // a failed load still switches; the scene runs with what it has
+    // Otherwise the next frame would move everything by the whole loading time.
+    RestartFrameClock(ReadPerformanceCounter());
 }

@@ -1,12 +1,17 @@
 // scenemanager_test.cpp — scene switching: the old scene's Update, Unload and the new
 // scene's Load in one frame, the new scene's first Update in the next; staying puts
 // never unloads; registration keeps order and grows the array by its step; mouse
-// motion that no scene read is not kept for a later scene.
+// motion that no scene read is not kept for a later scene, and the time a scene takes
+// to load is not counted as frame time.
 #include "app/GLApp.h"
 #include "app/GLSceneManager.h"
+#include "platform/FrameClock.h"
+#include "platform/Timer.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,4 +128,36 @@ TEST(GLSceneManager, MouseMotionNoSceneReadIsNotAppliedLater) {
     app.mouseDY += 2;
     manager.DrawScene();
     EXPECT_EQ(flight->read, (std::vector<std::pair<int, int>>{{3, 2}}));
+}
+
+namespace {
+// A scene that takes a while to load, and the counter reading when it was done.
+class SlowScene : public GLScene {
+  public:
+    bool Load(GLApp*) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        loaded = ReadPerformanceCounter();
+        return true;
+    }
+    int Update(GLApp*) override { return 1; }
+    int64_t loaded = 0;
+};
+} // namespace
+
+TEST(GLSceneManager, TheFrameAfterASlowLoadDoesNotSpanTheLoad) {
+    ResetFrameClock();
+    secondsPerTick = 1.0f / float(PerformanceFrequency());
+    GLSceneManager manager(nullptr);
+    manager.scenes.Clear();
+    auto* slow = new SlowScene;
+    GLScene* const list[] = {new RecordingScene("A", 1), slow, nullptr};
+    manager.AddScenes(list);
+
+    AdvanceFrameClock(ReadPerformanceCounter());
+    manager.DrawScene(); // A hands over to the slow scene
+    const int64_t next = ReadPerformanceCounter();
+    AdvanceFrameClock(next);
+    // At most the time since the load ended; never the 0.3 s of loading.
+    EXPECT_LE(frameTime, float(next - slow->loaded) * secondsPerTick);
+    ResetFrameClock();
 }

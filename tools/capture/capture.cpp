@@ -7,7 +7,6 @@
 #include "data/Exception.h"
 #include "demo/Brakewater.h"
 #include "platform/FrameClock.h"
-#include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
 #include "scenes/IntroScene.h"
@@ -348,7 +347,6 @@ int main(int argc, char** argv) {
     if (options.timedemo && intro) std::printf("step %d begins at %8.2f s\n", phase, 0.0);
 
     const int64_t ticksPerFrame = int64_t(std::llround(options.dt / secondsPerTick));
-    int64_t counter = ReadPerformanceCounter();
     std::vector<double> wall, cpu, process;
     int frame = 0;
     bool ok = true;
@@ -360,8 +358,9 @@ int main(int argc, char** argv) {
         app->mouseDY += options.mouseDY;
 
         const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
-        counter += ticksPerFrame;
-        AdvanceFrameClock(counter);
+        // Fixed steps from the clock's last reading, which a scene switch moves to the
+        // end of the new scene's load.
+        AdvanceFrameClock(FrameClockReading() + ticksPerFrame);
         if (console && !console->suspended) console->Step(frameTime);
         app->DrawScene();
         if (options.path) PlaceOnPath(camera, totalTime);
