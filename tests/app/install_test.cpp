@@ -1,5 +1,6 @@
-// install_test.cpp — installing and uninstalling where the paths are unusual: the
-// uninstall script removes what an install under a non-ASCII name listed; paths
+// install_test.cpp — installing and uninstalling where the paths are unusual: a
+// relative --prefix with a non-ASCII name still gives the menu entry the launcher's
+// full path, and the uninstall script removes what such an install listed; paths
 // holding ";" are taken literally, and whatever cannot be removed is named and fails
 // the script. Needs cmake and the built program, tools, archive and icons.
 #include "support/Fixtures.h"
@@ -35,7 +36,7 @@ CommandRun Uninstall(const fs::path& manifest) {
 
 } // namespace
 
-TEST(Install, RelativeNonAsciiPrefixUninstallsCompletely) {
+TEST(Install, RelativeNonAsciiPrefixInstallsWithAFullPathAndUninstallsCompletely) {
     TempDir dir;
     const fs::path prefix = fs::path(dir.path) / "jeux-vidéo";
     // `cmake --install` writes its list into the build folder: keep this install's and
@@ -51,6 +52,11 @@ TEST(Install, RelativeNonAsciiPrefixUninstallsCompletely) {
     else
         fs::remove(manifest);
     ASSERT_EQ(install.status, 0) << install.output;
+
+    // The name holds a character outside the plain set, so the path is quoted.
+    const std::string entry = ReadFile((prefix / "share/applications/brakewater.desktop").string());
+    EXPECT_NE(entry.find("\nExec=\"" + (prefix / "bin/brakewater").string() + "\"\n"), std::string::npos)
+        << entry;
 
     ASSERT_FALSE(FilesBelow(prefix).empty());
     WriteFile(dir.Path("manifest.txt"), list);
