@@ -302,7 +302,7 @@ void GLWin::RunFrame() {
 void GLWin::SaveScreenshot() {
     std::string path, error;
     if (GLScreenshot::Save(width, height, path, error))
-        notice = "Screenshot saved: " + path.substr(path.find_last_of('/') + 1);
+        notice = "Screenshot saved: " + GLScreenshot::Shown(path);
     else
         notice = "Screenshot failed: " + error;
     screenshotWanted = false;
