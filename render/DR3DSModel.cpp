@@ -106,10 +106,24 @@ GLMesh* FindMesh(GLObjects& group, const Names& names, const char* name) {
     return nullptr;
 }
 
+// A colour chunk holds sub-chunks: the colour as three bytes or as three floats, often
+// followed by a gamma-corrected copy. The two plain kinds are read; anything else is
+// skipped by its length, and the walk goes on after the colour chunk.
 void SetColour(DR3DSReader& reader, GLColor& colour) {
-    reader.Advance(6); // the colour sub-chunk's header
-    const float r = reader.ReadByte(), g = reader.ReadByte(), b = reader.ReadByte();
-    colour = GLColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    enum : uint16_t { kFloatColour = 0x0010, kByteColour = 0x0011 };
+    const uint32_t colourEnd = reader.chunkEnd;
+    while (reader.position < colourEnd) {
+        const uint16_t id = reader.ReadChunkHeader(colourEnd);
+        if (id == kByteColour && reader.Remaining() >= 3) {
+            const float r = reader.ReadByte(), g = reader.ReadByte(), b = reader.ReadByte();
+            colour = GLColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+        } else if (id == kFloatColour) {
+            float rgb[3];
+            auto unit = [](float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }; // NaN too
+            if (reader.ReadFloats(rgb, 3)) colour = GLColor(unit(rgb[0]), unit(rgb[1]), unit(rgb[2]), 1.0f);
+        }
+        reader.SkipChunk();
+    }
 }
 
 void LoadMap(DR3DSReader& reader, GLMesh* mesh) {
@@ -138,7 +152,7 @@ void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, GLObjects& group, cons
         case DR3DSReader::kAmbient:
         case DR3DSReader::kDiffuse:
         case DR3DSReader::kSpecular:
-            if (!selected || reader.Remaining() < 9) {
+            if (!selected) {
                 reader.SkipChunk();
                 break;
             }
