@@ -12,8 +12,9 @@
 #include "render/GLObjects.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -97,13 +98,24 @@ GLMesh* ReadObject(DR3DSReader& reader, uint32_t objectEnd, Names& names, bool b
     return mesh;
 }
 
-// The k-th face-material name belongs to the k-th mesh; a mesh without a name of its
-// own matches nothing.
-GLMesh* FindMesh(GLObjects& group, const Names& names, const char* name) {
+// Material names to the meshes that use them. The k-th face-material name belongs to
+// the k-th mesh; a mesh without a name of its own matches nothing, and of meshes that
+// share a name the first has it. Built once per model: a file may hold tens of
+// thousands of objects and material names, and a walk over the meshes per name
+// would stall the load.
+using MeshTable = std::unordered_map<std::string_view, GLMesh*>;
+
+MeshTable MeshesByMaterial(GLObjects& group, const Names& names) {
+    MeshTable table;
     int k = 0;
     for (GLObject* member = group.First(); member && k < names.count; member = group.Next(), ++k)
-        if (std::strcmp(names[k], name) == 0) return static_cast<GLMesh*>(member);
-    return nullptr;
+        table.try_emplace(names[k], static_cast<GLMesh*>(member));
+    return table;
+}
+
+GLMesh* FindMesh(const MeshTable& table, const char* name) {
+    const auto found = table.find(name);
+    return found == table.end() ? nullptr : found->second;
 }
 
 // A colour chunk holds sub-chunks: the colour as three bytes or as three floats, often
@@ -138,7 +150,7 @@ void LoadMap(DR3DSReader& reader, GLMesh* mesh) {
     material->texture = texture->AddRef();
 }
 
-void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, GLObjects& group, const Names& names) {
+void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, const MeshTable& meshes) {
     GLMesh* selected = nullptr;
     while (reader.position < blockEnd) {
         const uint16_t id = reader.ReadChunkHeader(blockEnd);
@@ -146,7 +158,7 @@ void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, GLObjects& group, cons
         case DR3DSReader::kMaterialName: {
             char name[DR3DSReader::kNameSize];
             reader.ReadString(name);
-            selected = FindMesh(group, names, name);
+            selected = FindMesh(meshes, name);
             break;
         }
         case DR3DSReader::kAmbient:
@@ -203,8 +215,9 @@ GLObjects* ReadModel(DR3DSReader& reader, bool bumped) {
 
     WalkEditor(reader, DR3DSReader::kObject,
                [&](uint32_t objectEnd) { group->Add(ReadObject(reader, objectEnd, names, bumped)); });
+    const MeshTable meshes = MeshesByMaterial(*group, names);
     WalkEditor(reader, DR3DSReader::kMaterial,
-               [&](uint32_t blockEnd) { ReadMaterial(reader, blockEnd, *group, names); });
+               [&](uint32_t blockEnd) { ReadMaterial(reader, blockEnd, meshes); });
     return group.release();
 }
 

@@ -127,6 +127,28 @@ TEST_F(Reader3DSTest, ColoursAreReadByTheirKind) {
     }
 }
 
+// Some ten megabytes that pack into a small archive entry: sixteen thousand objects,
+// and a million material names that match none of them. Each name is one look-up;
+// walking the objects for each of them took hours.
+TEST_F(Reader3DSTest, ManyObjectsAndMaterialNamesLoadInOnePass) {
+    constexpr int kObjects = 16384, kNames = 1000000;
+    std::string editor;
+    const std::string object = Object("o", Faces({}, FaceMaterial("m")));
+    for (int i = 0; i < kObjects; ++i)
+        editor += object;
+    std::string block;
+    const std::string unknown = Chunk(0xA000, Name("x"));
+    for (int i = 0; i < kNames; ++i)
+        block += unknown;
+    editor += Chunk(0xAFFF, block + Chunk(0xA000, Name("m")) + Colour(0xA020, 0, 255, 0));
+    auto model = Read(Model(editor));
+    ASSERT_NE(model, nullptr);
+    const std::vector<GLMesh*> meshes = Meshes(model.get());
+    ASSERT_EQ(meshes.size(), size_t(kObjects));
+    ExpectColour(meshes[0]->material->diffuse, 0, 1, 0);
+    ExpectColour(meshes[1]->material->diffuse, 0.8f, 0.8f, 0.8f); // the name is the first one's
+}
+
 TEST_F(Reader3DSTest, LightsCamerasAndUnusedChunksAreSkipped) {
     const std::vector<Vertex> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::vector<Face> faces = {{0, 1, 2}, {0, 2, 3}};
