@@ -1,6 +1,17 @@
 // GLSceneManager.cpp — scene registration and the per-frame switch.
 #include "app/GLSceneManager.h"
 
+#include "app/GLApp.h"
+#include "platform/FrameClock.h"
+#include "platform/Timer.h"
+
+namespace {
+// Motion that arrived while no scene read it must not turn a later scene's camera.
+void DropMouseMotion(GLApp* app) {
+    if (app) app->mouseDX = app->mouseDY = 0;
+}
+} // namespace
+
 GLSceneManager::GLSceneManager(GLApp* owner) : app(owner), scenes(8) {
     scenes.Add(new GLScene);
 }
@@ -13,8 +24,16 @@ int GLSceneManager::AddScenes(GLScene* const* list) {
 
 void GLSceneManager::DrawScene() {
     const int next = scenes[current]->Update(app);
+    DropMouseMotion(app); // what the scene did not take this frame
     if (next == current) return;
     scenes[current]->Unload(app);
-    current = next;
-    scenes[next]->Load(app); // a failed load still switches; the scene runs with what it has
+    Enter(next);
+}
+
+void GLSceneManager::Enter(int index) {
+    current = index;
+    DropMouseMotion(app);
+    scenes[index]->Load(app); // a failed load still switches; the scene runs with what it has
+    // Otherwise the next frame would move everything by the whole loading time.
+    RestartFrameClock(ReadPerformanceCounter());
 }

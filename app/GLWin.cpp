@@ -306,7 +306,7 @@ void GLWin::RunFrame() {
 void GLWin::SaveScreenshot() {
     std::string path, error;
     if (GLScreenshot::Save(width, height, path, error))
-        ShowNotice("Screenshot saved: " + path.substr(path.find_last_of('/') + 1));
+        ShowNotice("Screenshot saved: " + GLScreenshot::Shown(path));
     else
         ShowNotice("Screenshot failed: " + error);
     screenshotWanted = false;

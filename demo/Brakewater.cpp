@@ -44,8 +44,7 @@ bool Brakewater::InitScene() {
     sceneManager.scenes.Clear();
     GLScene* const list[] = {new SplashScene, new IntroScene, new GameScene, nullptr};
     sceneManager.AddScenes(list);
-    sceneManager.current = 0;
-    sceneManager.scenes[0]->Load(this);
+    sceneManager.Enter(0);
     return true;
 }
 

@@ -118,11 +118,12 @@ void PadFlight(GLCamera& camera, const GLPadInput& pad, float dt, float& speed) 
     if (pad.climb != 0.0f) camera.RotateX(-pad.climb * kFullStickTurn * dt);
 }
 
-// One step of the passage: past x = 3000 an object comes round again at −1500.
+// One step of the passage: past x = 3000 an object comes round again at −1500, a
+// placement that its fire, smoke and sound do not take for motion.
 void Cross(GLObject* object, float step) {
     if (!object) return;
     object->Move({step, 0.0f, 0.0f});
-    if (object->m[12] > 3000.0f) object->m[12] = -1500.0f;
+    if (object->m[12] > 3000.0f) object->PlaceAt({-1500.0f, object->m[13], object->m[14]});
 }
 
 } // namespace

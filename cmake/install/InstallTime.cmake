@@ -4,12 +4,14 @@
 # BW_DATADIR, BW_INSTALL_PROGRAMS, BW_PROGRAMS_TO_INCLUDE, BW_DESKTOP_TEMPLATE and
 # BW_DESKTOP_FILE.
 
+# A relative --prefix counts from the folder cmake --install runs in, as the files do;
+# the desktop entry must name the launcher by a path that holds from anywhere.
 function(bw_final_path out dir)
-  if(IS_ABSOLUTE "${dir}")
-    set(${out} "${dir}" PARENT_SCOPE)
-  else()
-    set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
   endif()
+  get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
 
 # include beside the programs: sc and the console's compiler look for it there.
