@@ -1,6 +1,8 @@
 // GLSceneManager.h — the registered scenes and the current one. The current scene's
 // Update decides the next scene; a switch unloads the old and loads the new scene in
-// the same frame. Needs the foundation's owning array.
+// the same frame. Mouse motion a scene did not read in its frame is dropped, and the
+// time a scene takes to load is not counted as frame time. Needs the foundation's
+// owning array and the platform's frame clock.
 #pragma once
 
 #include "app/GLScene.h"
@@ -29,7 +31,8 @@ class GLSceneManager {
     // Asks for a switch to scene `index` in the next DrawScene; false (nothing asked)
     // when no such scene is registered.
     bool Request(int index);
-    // Leaves the current scene and enters scene `index` (which must be registered).
+    // Makes the scene at `index` current and loads it, from no mouse motion; the next
+    // frame is measured from the end of the load.
     void Enter(int index);
 
     GLSceneManager(const GLSceneManager&) = delete;

@@ -4,6 +4,7 @@
 // console.
 #include "app/GLWin.h"
 
+#include "app/GLPadHelp.h"
 #include "platform/FrameClock.h"
 #include "render/GLTexturedFont.h"
 #include "script/GLConsole.h"
@@ -61,12 +62,17 @@ void GLWin::DrawOverlay() {
 
     if (helpMode == 1) {
         glColor3f(1.0f, 1.0f, 0.0f);
-        DrawText(f, float(c), float(2 * (H + c)), kHint);
+        // With a pad connected the hint and the key list name its buttons beside F1 and F3.
+        static GLPadHelp hint(&kHint, 1);
+        hint.Follow(pad);
+        DrawText(f, float(c), float(2 * (H + c)), hint.Line(0));
     } else if (helpMode != 0) {
         int y = H + c;
         if (helpMode == 3) {
             glColor3f(1.0f, 1.0f, 0.0f);
-            for (const char* entry : kKeyList) {
+            static GLPadHelp keyList(kKeyList, int(sizeof kKeyList / sizeof *kKeyList));
+            keyList.Follow(pad);
+            for (int i = 0; const char* entry = keyList.Line(i); ++i) {
                 y += H;
                 DrawText(f, float(c), float(y), entry);
             }

@@ -5,7 +5,6 @@
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
 #include "demo/DemoNatives.h"
-#include "platform/FrameClock.h"
 #include "platform/MessageBox.h"
 #include "render/GLTexturedFont.h"
 #include "scenes/GameScene.h"
@@ -54,10 +53,7 @@ bool Brakewater::InitScene() {
     sceneManager.scenes.Clear();
     GLScene* const list[] = {new SplashScene, new IntroScene, new GameScene, nullptr};
     sceneManager.AddScenes(list);
-    sceneManager.current = 0;
-    sceneManager.requested = -1;
-    sceneManager.enteredAt = totalTime;
-    sceneManager.scenes[0]->Load(this);
+    sceneManager.Enter(0);
     return true;
 }
 

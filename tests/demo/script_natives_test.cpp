@@ -378,6 +378,7 @@ class ExamplesTest : public ::testing::Test {
         app->stencilBits = 8;
         if (!app->Create()) return;
         app->mouseCaptured = false;
+        app->sceneManager.scenes[app->sceneManager.current]->Unload(app);
         app->sceneManager.Enter(2);
         scene = dynamic_cast<GameScene*>(app->sceneManager.scenes[2]);
     }
