@@ -330,6 +330,15 @@ bool GLWin::NoticeShown() const {
     return !notice.empty() && !screenshotWanted && totalTime < noticeUntil;
 }
 
+void GLWin::ShowCaption(const std::string& text, float seconds) {
+    caption = seconds > 0.0f ? text : std::string();
+    captionUntil = totalTime + seconds;
+}
+
+bool GLWin::CaptionShown() const {
+    return !caption.empty() && totalTime < captionUntil;
+}
+
 int GLWin::MainLoop() {
     while (running) {
         Message message;

@@ -1,6 +1,7 @@
 // GLWinOverlay.cpp — the window's overlays drawn over every frame: help text with the
 // key list, the frame-rate counter, the console panel, the screenshot notice at the
-// top left. Needs the fonts, the frame clock and the console.
+// top left and a script's caption below it. Needs the fonts, the frame clock and the
+// console.
 #include "app/GLWin.h"
 
 #include "app/GLPadHelp.h"
@@ -9,6 +10,7 @@
 #include "script/GLConsole.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -136,6 +138,17 @@ void GLWin::DrawOverlay() {
     if (NoticeShown()) {
         glColor3f(1.0f, 1.0f, 1.0f);
         DrawText(f, float(c), float(height - H - c), notice.c_str());
+    }
+
+    if (CaptionShown()) {
+        // Centred on the line below the notice, with a dark shadow so that it reads
+        // over the bright sky as well as over the sea.
+        const int x = std::max(c, (width - int(caption.size()) * W) / 2);
+        const int y = height - 2 * H - c;
+        glColor3f(0.0f, 0.0f, 0.0f);
+        DrawText(f, float(x + 1), float(y - 1), caption.c_str());
+        glColor3f(1.0f, 1.0f, 0.4f);
+        DrawText(f, float(x), float(y), caption.c_str());
     }
 
     glFlush();

@@ -43,6 +43,8 @@ install(TARGETS brakewater sc smallrun RUNTIME DESTINATION ${BW_INSTALL_PROGRAMS
 install(FILES "${BW_RUN_DIR}/Brakewater!.dat" DESTINATION ${BW_INSTALL_DATA})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/script/include/ DESTINATION ${BW_INSTALL_DATA}/include)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/script/examples/ DESTINATION ${BW_INSTALL_DATA}/examples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/include/ DESTINATION ${BW_INSTALL_DATA}/include)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/examples/ DESTINATION ${BW_INSTALL_DATA}/examples)
 foreach(size ${BW_DESKTOP_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/generated/icon-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME brakewater.png)

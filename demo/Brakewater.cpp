@@ -4,6 +4,7 @@
 
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
+#include "demo/DemoNatives.h"
 #include "platform/MessageBox.h"
 #include "render/GLTexturedFont.h"
 #include "scenes/GameScene.h"
@@ -23,6 +24,14 @@ GLFont* LoadOverlayFont() {
     return font;
 }
 } // namespace
+
+Brakewater::Brakewater() {
+    AttachDemoNatives(this);
+}
+
+Brakewater::~Brakewater() {
+    DetachDemoNatives(this);
+}
 
 const char* Brakewater::GetHelpLine(int index) {
     auto* scene = dynamic_cast<BasicScene*>(sceneManager.scenes[sceneManager.current]);

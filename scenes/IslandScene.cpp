@@ -350,6 +350,10 @@ void IslandScene::MoveFleet(float dt) {
 }
 
 void IslandScene::FreeFlight(GLApp* app, float dt, const Flight& flight) {
+    if (app->ScriptFlies()) {
+        LeaveCameraToScript(app, flight);
+        return;
+    }
     GLCamera& camera = *app->camera;
     camera.Move(camera.GetZAxis() * (flight.speed * dt));
 
@@ -387,6 +391,22 @@ void IslandScene::FreeFlight(GLApp* app, float dt, const Flight& flight) {
         flight.altitude = eye.y;
         MixAmbient(eye.y);
     }
+}
+
+void IslandScene::LeaveCameraToScript(GLApp* app, const Flight& flight) {
+    app->mouseDX = app->mouseDY = 0;
+    const float height = app->camera->GetPosition().y;
+    if (height != flight.altitude) {
+        flight.altitude = height;
+        MixAmbient(height);
+    }
+}
+
+float IslandScene::GroundHeight(float x, float z) const {
+    float ground = 0.0f;
+    for (const GLHeightField* island : islands)
+        if (island) ground = std::max(ground, island->HeightAt(x, z));
+    return ground;
 }
 
 void IslandScene::MixAmbient(float height) {

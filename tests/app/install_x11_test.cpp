@@ -104,10 +104,11 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
                                       "share/man/man1/smallrun.1brakewater.gz",
                                       "share/doc/brakewater/copyright",
                                       "share/doc/brakewater/changelog.gz"};
-    for (const char* folder : {"include", "examples"})
-        for (const auto& entry : fs::directory_iterator(fs::path(source) / "script" / folder))
-            expected.insert(std::string("share/brakewater/") + folder + "/" +
-                            entry.path().filename().string());
+    for (const char* part : {"script", "demo"})
+        for (const char* folder : {"include", "examples"})
+            for (const auto& entry : fs::directory_iterator(fs::path(source) / part / folder))
+                expected.insert(std::string("share/brakewater/") + folder + "/" +
+                                entry.path().filename().string());
     for (int size : kIconSizes)
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                         "/apps/brakewater.png");
@@ -173,11 +174,12 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     EXPECT_EQ(fs::read_symlink(folder / "include"), prefix / "share/brakewater/include");
     EXPECT_EQ(fs::read_symlink(folder / "sc"), prefix / "libexec/brakewater/sc");
     EXPECT_EQ(fs::read_symlink(folder / "smallrun"), prefix / "libexec/brakewater/smallrun");
-    for (const auto& example : fs::directory_iterator(fs::path(source) / "script/examples")) {
-        const fs::path copy = folder / example.path().filename();
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
-        EXPECT_EQ(ReadFile(copy.string()), ReadFile(example.path().string()));
-    }
+    for (const char* examples : {"script/examples", "demo/examples"})
+        for (const auto& example : fs::directory_iterator(fs::path(source) / examples)) {
+            const fs::path copy = folder / example.path().filename();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
+            EXPECT_EQ(ReadFile(copy.string()), ReadFile(example.path().string()));
+        }
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

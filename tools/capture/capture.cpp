@@ -11,6 +11,7 @@
 #include "render/GLCamera.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
+#include "script/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
 
@@ -59,6 +60,9 @@ const char* const kUsage =
     "                         2 the scene's lines, 3 the key list and the scene's lines (F1)\n"
     "  --pad                  plug in a game pad at rest before the first frame: its notice\n"
     "                         shows and the help names its buttons\n"
+    "  --console LINE         type LINE into the console after loading, e.g. --console 'c tour'\n"
+    "                         --console 'r tour'; repeatable; what it writes goes to stderr, and\n"
+    "                         the compiler reads the run folder's include/\n"
     "  --path                 fly the benchmark path over the islands (sets the camera every frame)\n"
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
@@ -97,6 +101,7 @@ struct Options {
     bool overlay = false;
     int helpMode = -1;
     bool pad = false;
+    std::vector<std::string> consoleLines;
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
@@ -236,6 +241,8 @@ Options Parse(int argc, char** argv) {
             if (o.helpMode < 0 || o.helpMode > 3) Fail("the help mode is 0, 1, 2 or 3");
         } else if (arg == "--pad") {
             o.pad = true;
+        } else if (arg == "--console") {
+            o.consoleLines.push_back(value());
         } else if (arg == "--path") {
             o.path = true;
         } else if (arg == "--timedemo") {
@@ -435,6 +442,18 @@ int main(int argc, char** argv) {
     GLCamera& camera = *app->camera;
     if (options.hasCamera) camera.SetPosition(options.camera);
     if (options.hasLook) LookAt(camera, options.look);
+
+    if (!options.consoleLines.empty() && console) {
+        // The tool lives in bin/, away from the run folder's include/ that the console's
+        // compiler looks for beside the program.
+        if (access("include/default.inc", R_OK) == 0) {
+            char here[4096];
+            if (getcwd(here, sizeof here)) ScSetIncludeDirectory(std::string(here) + "/include");
+        }
+        consoleEcho = [](const char* text) { std::fputs(text, stderr); };
+        for (const std::string& line : options.consoleLines)
+            console->Execute(("> " + line).c_str());
+    }
 
     auto* intro = dynamic_cast<IntroScene*>(scenes.scenes[scenes.current]);
     int phase = intro ? intro->phase : -1;
