@@ -13,8 +13,9 @@ packages=(
   libgtk-3-dev libxtst-dev libxrandr-dev libxcb1-dev xvfb xauth x11-utils imagemagick
   # X core fonts, as most desktops have: SDL's own message box draws with them
   xfonts-base
-  # installing: the menu entry check
-  desktop-file-utils
+  # installing: the menu entry check; the Debian package (dpkg-shlibdeps, file for CPack,
+  # lintian), its AppStream metadata check and the manual pages' rendering
+  desktop-file-utils dpkg-dev file lintian appstream man-db groff-base
   # archive and pictures
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev
   # fonts
