@@ -1,6 +1,5 @@
 // GtkMessageBox.h — a modal GTK message dialog with a caption, an icon kind and OK or
-// Yes/No buttons: where SDL's own box cannot show (no zenity and no X core fonts, as
-// on a plain Xvfb) the user still sees the message and answers the question.
+// Yes/No buttons, the program's message box wherever GTK can open the display.
 // Needs platform/GtkToolkit.h.
 #pragma once
 

@@ -1,6 +1,6 @@
 // GtkToolkit.h — GTK 3 on the default X display, for the display dialog and the
-// message boxes SDL cannot show. Opened once and kept for the process, in the C
-// locale the rest of the program reads and writes numbers in. Needs GTK 3.
+// message boxes. Opened once and kept for the process, in the C locale the rest of
+// the program reads and writes numbers in. Needs GTK 3.
 #pragma once
 
 // True once GTK runs on the display; false where no display can be opened.

@@ -1,5 +1,5 @@
-// MessageBox.cpp — message boxes through SDL or, where SDL's cannot show, GTK; always
-// echoed to standard error. Without a display only standard error is used.
+// MessageBox.cpp — message boxes through GTK or, where GTK cannot open the display,
+// SDL; always echoed to standard error. Without a display only standard error is used.
 #include "platform/MessageBox.h"
 
 #include "platform/GtkMessageBox.h"
@@ -51,7 +51,9 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 std::vector<MessageBoxShower>& MessageBoxShowers() {
-    static std::vector<MessageBoxShower> showers = {ShowSdlMessageBox, ShowGtkMessageBox};
+    // GTK first: it is what a desktop user expects, and its window carries the program's
+    // pid. SDL's box needs X core fonts, and runs in a child process of its own.
+    static std::vector<MessageBoxShower> showers = {ShowGtkMessageBox, ShowSdlMessageBox};
     return showers;
 }
 

@@ -1,9 +1,9 @@
 // MessageBox.h — modal message boxes with a caption and an icon kind.
-// Every text also goes to standard error as "CAPTION: text". On a display the box is
-// SDL's own, or a GTK dialog where SDL cannot show one; without a display, or when
-// neither shows, standard error is all (a question then answers No). Tests install a
-// hook that records the boxes (and answers questions) instead of showing them, or
-// replace one of the ways of showing them.
+// Every text also goes to standard error as "CAPTION: text". On a display the box is a
+// GTK dialog, like the display dialog, or SDL's own where GTK cannot open the display;
+// without a display, or when neither shows, standard error is all (a question then
+// answers No). Tests install a hook that records the boxes (and answers questions)
+// instead of showing them, or replace one of the ways of showing them.
 #pragma once
 
 #include <functional>
@@ -31,6 +31,6 @@ void SetMessageBoxHook(MessageBoxHook hook);
 using MessageBoxShower = std::function<std::optional<int>(const char* text, const char* caption,
                                                           MessageBoxIcon icon, MessageBoxButtons buttons)>;
 
-// The ways tried in turn on a display until one shows the box: SDL's own box, then a
-// GTK message dialog.
+// The ways tried in turn on a display until one shows the box: a GTK message dialog,
+// then SDL's own box.
 std::vector<MessageBoxShower>& MessageBoxShowers();

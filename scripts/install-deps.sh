@@ -10,7 +10,9 @@ packages=(
   # window, OpenGL and dialog
   libsdl2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libegl1 libegl-mesa0 libegl-dev xdotool
-  libgtk-3-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils imagemagick
+  libgtk-3-dev libxtst-dev libxrandr-dev libxcb1-dev xvfb xauth x11-utils imagemagick
+  # X core fonts, as most desktops have: SDL's own message box draws with them
+  xfonts-base
   # installing: the menu entry check; the Debian package (dpkg-shlibdeps, file for CPack,
   # lintian), its AppStream metadata check and the manual pages' rendering
   desktop-file-utils dpkg-dev file lintian appstream man-db groff-base

@@ -7,7 +7,7 @@
 // and nowhere else, sc and smallrun work from there, and nothing lands in the prefix or
 // at the top of the home folder. Then the uninstall script leaves no file in the prefix.
 // Runs on a private X server; needs the built program, tools, archive and icons, cmake,
-// Xvfb, xdotool, ImageMagick and desktop-file-validate.
+// Xvfb, xdotool and desktop-file-validate.
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 #include "support/ScopedEnv.h"
@@ -165,7 +165,7 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
             60s))
             << "no splash picture: the archive was not found\n"
             << run.Errors();
-        EXPECT_EQ(run.Window("ERROR"), "") << run.Errors();
+        EXPECT_EQ(BoxWindow("ERROR"), "") << run.Errors();
         TypeKeys(window, "Escape");
         EXPECT_EQ(run.Wait(120s), 0) << run.Errors();
     }
@@ -203,7 +203,7 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
             << run.Errors();
         ASSERT_FALSE(dialog.empty()) << "the launcher ended\n" << run.Errors();
         TypeKeys(dialog, "Escape");
-        const std::string box = run.AwaitWindow("ERROR");
+        const std::string box = AwaitBox("ERROR");
         ASSERT_FALSE(box.empty()) << run.Errors();
         TypeKeys(box, "Return");
         EXPECT_EQ(run.Wait(120s), 0) << run.Errors();

@@ -118,7 +118,7 @@ TEST(PackageInstall, InstallsStartsToTheDialogAndRemovesCleanly) {
             << run.Errors();
         ASSERT_FALSE(dialog.empty()) << "the launcher ended\n" << run.Errors();
         TypeKeys(dialog, "Escape");
-        const std::string box = run.AwaitWindow("ERROR");
+        const std::string box = AwaitBox("ERROR");
         ASSERT_FALSE(box.empty()) << run.Errors();
         TypeKeys(box, "Return");
         EXPECT_EQ(run.Wait(120s), 0) << run.Errors();

@@ -1,8 +1,8 @@
 // program_x11_test.cpp — the real program end to end, on a private Xvfb server: its
 // window opens and shows drawn frames, F11 rebuilds window and context, Esc ends it
 // with exit code 0. The settings dialog is accepted with Enter. Keys go in through
-// xdotool; frames are checked by reading the window back with ImageMagick. Needs
-// Xvfb, xdotool, ImageMagick and the built program.
+// xdotool; frames are checked by reading the window back from the X server. Needs
+// Xvfb, xdotool and the built program.
 #include "support/ProgramDriver.h"
 
 #include <chrono>
@@ -20,9 +20,11 @@ constexpr const char* kTitle = "\"Brakewater!\" (Corvane III Demo)";
 // The mean brightness of the window's content, 0 (black) to 1. A window that was never
 // drawn into stays black.
 double Brightness(const std::string& window) {
-    const std::string mean =
-        CommandOutput("import -window " + window + " -format '%[fx:mean]' info: 2>/dev/null");
-    return mean.empty() ? 0.0 : std::atof(mean.c_str());
+    const Screenshot shot = TakeScreenshot(window);
+    double sum = 0;
+    for (unsigned char channel : shot.rgb)
+        sum += channel;
+    return shot.Valid() ? sum / (255.0 * double(shot.rgb.size())) : 0.0;
 }
 
 bool Drawn(const std::string& window) {
@@ -51,7 +53,7 @@ TEST(Program, RunsFramesSwitchesOnF11AndQuitsOnEsc) {
         << "no program window\n"
         << run.Errors();
     ASSERT_FALSE(first.empty()) << "the program ended\n" << run.Errors();
-    EXPECT_EQ(run.Window("ERROR"), "") << run.Errors();
+    EXPECT_EQ(BoxWindow("ERROR"), "") << run.Errors();
     EXPECT_TRUE(WaitUntil([&] { return Drawn(first); }, 60s)) << Brightness(first);
 
     // The main loop acts on F11 while it is held, so hold it until the window is rebuilt.

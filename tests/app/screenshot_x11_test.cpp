@@ -2,8 +2,10 @@
 // player without a sound card starts it: F12 at the splash writes a PNG into the
 // pictures folder that user-dirs.dirs names, pixel for pixel the window's picture and
 // without the notice line that the window then shows; standard error holds no more
-// than the line that the demo runs silent. Needs Xvfb, xdotool, ImageMagick and the
-// built program and archive in BW_RUN_DIR.
+// than the line that the demo runs silent. The splash stands still for its first ten
+// seconds of frame time, so F12 goes in as its window shows, and the window is
+// compared while it still shows the notice, which lasts four seconds from the picture.
+// Needs Xvfb, xdotool and the built program and archive in BW_RUN_DIR.
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 #include "support/ScopedEnv.h"
@@ -66,15 +68,6 @@ TEST(ProgramEndToEnd, F12SavesTheWindowsPictureAndTheStartWithoutSoundIsQuiet) {
     const std::string window = run.AwaitWindow(kTitle);
     ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
 
-    // The splash stands still, so the window's picture now is the one F12 takes.
-    Screenshot shot;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            shot = TakeScreenshot(window);
-            return shot.Valid() && !Dark(shot.At(shot.width / 2, shot.height / 2));
-        },
-        60s))
-        << "no splash picture";
     TypeKeys(window, "F12");
     // The file is complete once it reads as a whole PNG.
     PngFile saved;
@@ -91,26 +84,34 @@ TEST(ProgramEndToEnd, F12SavesTheWindowsPictureAndTheStartWithoutSoundIsQuiet) {
         << "no picture in " << pictures << "\n"
         << run.Errors();
     EXPECT_EQ(name.rfind("brakewater-", 0), 0u) << name;
-    ASSERT_EQ(saved.width, shot.width);
-    ASSERT_EQ(saved.height, shot.height);
-    ASSERT_EQ(saved.channels, 3);
-    int differing = 0;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const unsigned char *a = shot.At(x, y), *b = saved.At(x, y);
-            differing += std::abs(a[0] - b[0]) > 2 || std::abs(a[1] - b[1]) > 2 || std::abs(a[2] - b[2]) > 2;
-        }
-    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(Dark(saved.At(saved.width / 2, saved.height / 2))) << "no splash picture";
     EXPECT_EQ(NoticePixels(saved), 0) << "the notice is in the picture";
 
-    // The window tells where the picture went.
-    EXPECT_TRUE(WaitUntil(
+    // The window tells where the picture went; apart from that line it shows what the
+    // picture holds.
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            const Screenshot now = TakeScreenshot(window);
-            return now.Valid() && NoticePixels(now) > 100;
+            shot = TakeScreenshot(window);
+            return shot.Valid() && NoticePixels(shot) > 100;
         },
         60s))
         << "no notice line";
+    ASSERT_EQ(saved.width, shot.width);
+    ASSERT_EQ(saved.height, shot.height);
+    ASSERT_EQ(saved.channels, 3);
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            if (y < kNoticeBand) continue; // the notice line
+            const unsigned char *a = shot.At(x, y), *b = saved.At(x, y);
+            if (std::abs(a[0] - b[0]) > 2 || std::abs(a[1] - b[1]) > 2 || std::abs(a[2] - b[2]) > 2) {
+                if (differing++ == 0) firstX = x, firstY = y;
+            }
+        }
+    EXPECT_EQ(differing, 0) << "the first at " << firstX << ", " << firstY
+                            << "; see screenshot-x11-window.png";
+    TakeScreenshot(window, "screenshot-x11-window.png");
 
     TypeKeys(window, "Escape");
     EXPECT_EQ(run.Wait(120s), 0) << run.Errors();

@@ -1,12 +1,16 @@
 // splash_x11_test.cpp — the program end to end on a private X server: the display
 // dialog is accepted, the window opens at the splash with its picture centred and the
 // menu drawn, key 2 leaves for the fly-through, and the console (F3) compiles and runs
-// a script with its output in the panel. Screenshots are saved beside the test
+// a script with its output in the panel. The splash gives way to the intro after ten
+// seconds of frame time, so its picture is taken from its first frames and key 2 is
+// held from then until the fly-through shows. Screenshots are saved beside the test
 // program (splash-x11.png, console-x11.png). Needs the built program and archive in
-// BW_RUN_DIR, Xvfb, xdotool and ImageMagick.
+// BW_RUN_DIR, Xvfb and xdotool.
 #include "data/DRZipFile.h"
+#include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,7 +26,7 @@ bool Dark(const unsigned char* p) {
     return p[0] + p[1] + p[2] < 24;
 }
 
-// Pixels in the rectangle (top-left x, y, size w × h) whose channels are all above `level`.
+// Pixels in the rectangle (top-left x, y, size w × h) whose red and green are above `level`.
 int BrightPixels(const Screenshot& shot, int x, int y, int w, int h, int level) {
     int n = 0;
     for (int j = y; j < y + h && j < shot.height; ++j)
@@ -32,6 +36,31 @@ int BrightPixels(const Screenshot& shot, int x, int y, int w, int h, int level) 
                 n += p[0] > level && p[1] > level;
             }
     return n;
+}
+// Yellow pixels (red and green bright, blue dark) in the rectangle.
+int YellowPixels(const Screenshot& shot, int x, int y, int w, int h) {
+    int n = 0;
+    for (int j = std::max(y, 0); j < y + h && j < shot.height; ++j)
+        for (int i = std::max(x, 0); i < x + w && i < shot.width; ++i) {
+            const unsigned char* p = shot.At(i, j);
+            n += p[0] > 200 && p[1] > 200 && p[2] < 100;
+        }
+    return n;
+}
+
+// The fly-through: a blue sky across the top (blue above red by a tenth on average)
+// and its hint line, "[F1]  Show/Hide Help" in yellow, 48 pixels above the bottom.
+bool FlyThroughShown(const Screenshot& shot) {
+    if (!shot.Valid()) return false;
+    long bluer = 0, count = 0;
+    for (int y = shot.height / 32; y < shot.height / 8; ++y)
+        for (int x = shot.width / 4; x < shot.width * 3 / 4; ++x, ++count)
+            bluer += shot.At(x, y)[2] - shot.At(x, y)[0];
+    return bluer > count * 25 && YellowPixels(shot, 8, shot.height - 72, 220, 32) > 50;
+}
+
+void SavePng(const std::string& path, const Screenshot& shot) {
+    WriteFile(path, EncodePng(PngPicture(shot.width, shot.height, 2, 8, shot.rgb)));
 }
 } // namespace
 
@@ -53,15 +82,22 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
     const std::string window = run.AwaitWindow(kTitle);
     ASSERT_FALSE(window.empty()) << "no program window\n" << run.Errors();
 
-    // The picture in the middle of the window.
+    // The splash's first frame on the screen, and at once key 2, held until the
+    // fly-through shows: its day sky at the top, where the splash is black and the
+    // intro is dark for its first minute, and the fly-through's yellow hint line at
+    // the bottom, which neither of the others shows.
     Screenshot shot;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            shot = TakeScreenshot(window, "splash-x11.png");
+            shot = TakeScreenshot(window);
             return shot.Valid() && !Dark(shot.At(shot.width / 2, shot.height / 2));
         },
         60s))
         << "no picture in the middle";
+    HoldKey(window, "2");
+    const bool flying = WaitUntil([&] { return FlyThroughShown(TakeScreenshot(window)); }, 120s);
+    ReleaseKey("2");
+    SavePng("splash-x11.png", shot);
     const int w = shot.width, h = shot.height;
     // Pixel for pixel: the archive's picture, its first row at the bottom, centred.
     DRZipFile archive((std::string(runDir) + "/Brakewater!.dat").c_str());
@@ -84,16 +120,7 @@ TEST(ProgramEndToEnd, SplashPictureCentredWithMenuKey2SwitchesAndConsoleRunsAScr
     // The menu: two lines of white text from 40 pixels above the bottom edge.
     EXPECT_GT(BrightPixels(shot, 8, h - 72, 220, 32, 200), 80);
 
-    // Key 2: the fly-through, whose sky and sea fill the black the splash leaves
-    // above its picture.
-    TypeKeys(window, "2");
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const Screenshot now = TakeScreenshot(window);
-            return now.Valid() && now.width == w && !Dark(now.At(w / 2, y0 / 2));
-        },
-        60s))
-        << "the scene did not switch";
+    EXPECT_TRUE(flying) << "key 2 did not start the fly-through\n" << run.Errors();
 
     // The console: compile and run the example script; its output lands in the panel.
     TypeKeys(window, "F3");

@@ -1,165 +1,257 @@
-// message_box_x11_test.cpp — message boxes on a private X server when SDL's own box
-// cannot show: the GTK dialog comes up with the caption and text, Enter confirms it
-// and answers a question Yes, Esc answers No, and the text also goes to standard
-// error. Keys go in through XTest once the box is drawn and has the keyboard focus;
-// the first box's picture lands in message_box.png. Needs Xvfb.
+// message_box_x11_test.cpp — message boxes on private X servers, answered from outside
+// as a user would: the box is found on the screen by its caption and keys go in
+// through xdotool. The GTK dialog comes first; where GTK cannot open the display,
+// SDL's own box shows, drawn with the X core fonts; without those fonts (and without
+// zenity, SDL's last resort) no box can show and standard error is all. Enter
+// confirms and answers a question Yes, Esc answers No, and every text also goes to
+// standard error. The boxes' pictures land in message_box_gtk.png and
+// message_box_sdl.png. Needs Xvfb and xdotool.
 #include "platform/MessageBox.h"
+#include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pthread.h>
 #include <string>
-
-// Xlib's macros (None, Bool) clash with GoogleTest's names, so X comes last.
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <gdk/gdkx.h>
+#include <thread>
 
 namespace {
-// Makes SDL's box, the first way tried, fail as it does without zenity and core
-// fonts, and counts how often it was asked.
-class FirstBoxFails {
+using namespace std::chrono_literals;
+
+// Counts how often each way of showing a box was asked, and can make the first,
+// GTK's, fail as it does where GTK cannot open the display.
+class CountedShowers {
   public:
-    FirstBoxFails() : saved(MessageBoxShowers()) {
-        MessageBoxShowers().front() = [this](const char*, const char*, MessageBoxIcon, MessageBoxButtons) {
-            ++asked;
-            return std::optional<int>();
-        };
+    explicit CountedShowers(bool gtkFails) : saved(MessageBoxShowers()) {
+        std::vector<MessageBoxShower>& showers = MessageBoxShowers();
+        for (size_t i = 0; i < showers.size(); ++i)
+            showers[i] = [this, i, gtkFails, show = saved[i]](const char* text, const char* caption,
+                                                              MessageBoxIcon icon,
+                                                              MessageBoxButtons buttons) {
+                ++asked[i];
+                if (i == 0 && gtkFails) return std::optional<int>();
+                return show(text, caption, icon, buttons);
+            };
     }
-    ~FirstBoxFails() { MessageBoxShowers() = saved; }
-    int asked = 0;
+    ~CountedShowers() { MessageBoxShowers() = saved; }
+    int asked[2] = {0, 0};
 
   private:
     std::vector<MessageBoxShower> saved;
 };
 
-// What the box showed and the key to answer it with.
-struct Answer {
-    std::string caption;
-    KeySym key;
-    std::string text;
-    bool pressed = false;
-    int ticks = 0;
-    GtkWindow* found = nullptr;
-    bool drawn = false;
-    std::string screenshot; // where to save the box's picture, if anywhere
-};
+// SDL shows its box from a child process that it forks. Under AddressSanitizer, a fork
+// while another thread is inside the allocator leaves the child waiting for ever on
+// the allocator's lock; so the answerer below works only while no fork is under way.
+std::recursive_mutex forkGuard;
 
-gboolean Drawn(GtkWidget*, cairo_t*, gpointer data) {
-    static_cast<Answer*>(data)->drawn = true;
-    return FALSE;
+void GuardForks() {
+    static const bool registered = [] {
+        pthread_atfork([] { forkGuard.lock(); }, [] { forkGuard.unlock(); }, [] { forkGuard.unlock(); });
+        return true;
+    }();
+    (void)registered;
 }
 
-GtkWindow* ShownWindow(const std::string& caption) {
-    GtkWindow* found = nullptr;
+// Watches the screen from a thread of its own while the box blocks this one: once a
+// window with the caption shows and its text is drawn (its loop runs, and takes keys),
+// keeps its picture when asked to, then types the key. A box that the key does not
+// end within a minute is stuck: SDL's, in a child process, is killed then, and GTK's
+// closed by LookForGtkBox, so that the test fails instead of waiting for ever.
+class Answerer {
+  public:
+    Answerer(std::string caption, std::string key, std::string picture, bool childProcess)
+        : caption(std::move(caption)), key(std::move(key)), picture(std::move(picture)),
+          childProcess(childProcess), thread((GuardForks(), [this] { Run(); })) {}
+    ~Answerer() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> shown{false};
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> stuck{false};
+
+  private:
+    // Each step holds the guard; the waits between them do not.
+    template <class Step> static auto Guarded(Step step) {
+        std::lock_guard<std::recursive_mutex> lock(forkGuard);
+        return step();
+    }
+    void Run() {
+        std::string box;
+        if (!WaitUntil([&] { return stop || !(box = Guarded([&] { return BoxWindow(caption); })).empty(); },
+                       120s) ||
+            box.empty())
+            return;
+        shown = true;
+        drawn =
+            WaitUntil([&] { return stop || Guarded([&] { return TextPixels(TakeScreenshot(box)); }) > 20; },
+                      60s) &&
+            !stop;
+        Guarded([&] {
+            if (!picture.empty()) TakeScreenshot(box, picture);
+            TypeKeys(box, key);
+            return true;
+        });
+        if (WaitUntil([&] { return stop || Guarded([&] { return BoxWindow(caption); }).empty(); }, 60s))
+            return;
+        stuck = true;
+        if (childProcess) Guarded([&] { return std::system(("xdotool windowkill " + box).c_str()); });
+    }
+    // Light pixels on the box's darker ground, or dark ones on a light ground: its text.
+    static int TextPixels(const Screenshot& shot) {
+        if (!shot.Valid()) return 0;
+        const unsigned char* ground = shot.At(2, 2);
+        const bool light = ground[0] + ground[1] + ground[2] > 3 * 128;
+        int n = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const unsigned char* p = shot.At(x, y);
+                const int sum = p[0] + p[1] + p[2];
+                n += light ? sum < 3 * 64 : sum > 3 * 160;
+            }
+        return n;
+    }
+
+    const std::string caption, key, picture;
+    const bool childProcess;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+// Runs inside the GTK dialog's own loop: records the text of the dialog with the
+// caption while it shows, and closes it when the answerer found it stuck.
+struct GtkBoxSeen {
+    std::string caption;
+    const Answerer* answerer = nullptr;
+    bool seen = false;
+    std::string text;
+};
+
+gboolean LookForGtkBox(gpointer data) {
+    auto* box = static_cast<GtkBoxSeen*>(data);
     GList* all = gtk_window_list_toplevels();
     for (GList* w = all; w; w = w->next) {
         GtkWindow* window = GTK_WINDOW(w->data);
         const char* title = gtk_window_get_title(window);
-        if (title && caption == title && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
+        if (!title || box->caption != title || !gtk_widget_get_mapped(GTK_WIDGET(window))) continue;
+        gchar* text = nullptr;
+        g_object_get(window, "text", &text, nullptr);
+        box->seen = true;
+        box->text = text ? text : "";
+        g_free(text);
+        if (box->answerer && box->answerer->stuck) gtk_window_close(window);
     }
     g_list_free(all);
-    return found;
-}
-
-// Runs inside the box's loop: once the box is drawn and holds the keyboard focus,
-// reads its text and presses the key, once. A box that never gets there is closed
-// after 30 s, so the test fails instead of hanging.
-gboolean AnswerWhenFocused(gpointer data) {
-    Answer* answer = static_cast<Answer*>(data);
-    GtkWindow* window = ShownWindow(answer->caption);
-    if (!window || answer->pressed) return G_SOURCE_CONTINUE;
-    if (++answer->ticks > 1500) {
-        gtk_window_close(window);
-        return G_SOURCE_CONTINUE;
-    }
-    if (answer->found != window) {
-        answer->found = window;
-        g_signal_connect_after(window, "draw", G_CALLBACK(Drawn), answer);
-        gtk_widget_queue_draw(GTK_WIDGET(window));
-    }
-    if (!answer->drawn || !gtk_window_is_active(window)) return G_SOURCE_CONTINUE;
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!answer->screenshot.empty()) {
-        gdk_display_sync(gdk_window_get_display(gdk)); // the drawing is on the screen
-        if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk),
-                                                         gdk_window_get_height(gdk))) {
-            gdk_pixbuf_save(shot, answer->screenshot.c_str(), "png", nullptr, nullptr);
-            g_object_unref(shot);
-        }
-    }
-    gchar* text = nullptr;
-    g_object_get(window, "text", &text, nullptr);
-    answer->text = text ? text : "";
-    g_free(text);
-    Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(window)));
-    const KeyCode code = XKeysymToKeycode(display, answer->key);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
-    answer->pressed = true;
     return G_SOURCE_CONTINUE;
 }
 
-int ShowAndAnswer(Answer& answer, const char* text, MessageBoxIcon icon, MessageBoxButtons buttons) {
-    const guint timer = g_timeout_add(20, AnswerWhenFocused, &answer);
-    const int result = ShowMessageBox(text, answer.caption.c_str(), icon, buttons);
-    g_source_remove(timer);
-    return result;
-}
+struct Case {
+    const char* what;
+    const char* caption;
+    const char* text;
+    MessageBoxIcon icon;
+    MessageBoxButtons buttons;
+    const char* key;
+    int expected;
+};
+
+const Case kCases[] = {
+    {"error confirmed", "ERROR", "Configuration cancelled", MessageBoxIcon::Error, MessageBoxButtons::Ok,
+     "Return", kMessageBoxOk},
+    {"question, Enter", "Please, answer.", "Use windowed mode instead?", MessageBoxIcon::Question,
+     MessageBoxButtons::YesNo, "Return", kMessageBoxYes},
+    {"question, Esc", "Please, answer.", "Use windowed mode instead?", MessageBoxIcon::Question,
+     MessageBoxButtons::YesNo, "Escape", kMessageBoxNo},
+};
 } // namespace
 
-TEST(MessageBoxFallback, GtkShowsWhatSdlCannotAndTakesTheAnswer) {
-    XServer server;
+TEST(MessageBox, WithoutCoreFontsOrGtkNoBoxShowsAndTheDefaultAnswers) {
+    XServer server(XServer::Reset::Never, XServer::kNoCoreFonts);
     ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
-    unsetenv("SDL_VIDEODRIVER"); // a real display, as the program has
-    FirstBoxFails sdl;
-
-    struct Case {
-        const char* what;
-        const char* caption;
-        const char* text;
-        MessageBoxIcon icon;
-        MessageBoxButtons buttons;
-        KeySym key;
-        int expected;
-    } cases[] = {
-        {"error confirmed", "ERROR", "Configuration cancelled", MessageBoxIcon::Error, MessageBoxButtons::Ok,
-         XK_Return, kMessageBoxOk},
-        {"question, Enter", "Please, answer.", "Use windowed mode instead?", MessageBoxIcon::Question,
-         MessageBoxButtons::YesNo, XK_Return, kMessageBoxYes},
-        {"question, Esc", "Please, answer.", "Use windowed mode instead?", MessageBoxIcon::Question,
-         MessageBoxButtons::YesNo, XK_Escape, kMessageBoxNo},
-    };
-    int asked = 0;
-    for (const Case& c : cases) {
+    ScopedEnv display("SDL_VIDEODRIVER", nullptr);
+    // Where its own box cannot draw, SDL runs zenity, which a desktop may have: here a
+    // stand-in fails as a zenity that cannot start does.
+    TempDir stand;
+    WriteFile(stand.Path("zenity"), "#!/bin/sh\nexit 129\n");
+    std::filesystem::permissions(stand.Path("zenity"), std::filesystem::perms::owner_all);
+    const std::string searched = stand.path + ":" + std::getenv("PATH");
+    ScopedEnv path("PATH", searched.c_str());
+    CountedShowers showers(true);
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        Answer answer{c.caption, c.key, "", false, 0, nullptr, false, asked == 0 ? "message_box.png" : ""};
+        Answerer watch(c.caption, c.key, "", true);
         testing::internal::CaptureStderr();
-        const int result = ShowAndAnswer(answer, c.text, c.icon, c.buttons);
+        const int result = ShowMessageBox(c.text, c.caption, c.icon, c.buttons);
         const std::string echoed = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(sdl.asked, ++asked) << "SDL's box is tried first";
-        ASSERT_TRUE(answer.pressed) << "no GTK box took the focus";
-        EXPECT_EQ(answer.text, c.text);
-        EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(ShownWindow(c.caption), nullptr) << "the box is gone";
+        EXPECT_FALSE(watch.shown);
+        EXPECT_EQ(result, c.buttons == MessageBoxButtons::YesNo ? kMessageBoxNo : kMessageBoxOk);
         EXPECT_NE(echoed.find(std::string(c.caption) + ": " + c.text), std::string::npos) << echoed;
     }
-    // GTK leaves the server before it goes away.
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_close(display);
+    EXPECT_EQ(showers.asked[1], 3) << "SDL's box was tried";
 }
 
-TEST(MessageBoxFallback, WithoutADisplayOnlyStandardErrorAndNo) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    FirstBoxFails sdl;
+TEST(MessageBox, GtkFirstAndSdlsOwnWhereGtkCannotOpenTheDisplay) {
+    XServer server;
+    ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
+    ScopedEnv display("SDL_VIDEODRIVER", nullptr); // a real display, as the program has
+
+    // SDL's boxes first, while GTK has started no threads of its own (see forkGuard).
+    for (const bool gtkFails : {true, false}) {
+        bool pictureTaken = false;
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(gtkFails ? "SDL: " : "GTK: ") + c.what);
+            CountedShowers showers(gtkFails);
+            GtkBoxSeen gtk;
+            gtk.caption = c.caption;
+            testing::internal::CaptureStderr();
+            int result = -1;
+            {
+                const char* picture = gtkFails ? "message_box_sdl.png" : "message_box_gtk.png";
+                Answerer answer(c.caption, c.key, pictureTaken ? "" : picture, gtkFails);
+                gtk.answerer = &answer;
+                const guint timer = g_timeout_add(20, LookForGtkBox, &gtk);
+                result = ShowMessageBox(c.text, c.caption, c.icon, c.buttons);
+                g_source_remove(timer);
+                EXPECT_TRUE(answer.shown) << "no box on the screen";
+                EXPECT_TRUE(answer.drawn) << "no text drawn in the box";
+                EXPECT_FALSE(answer.stuck) << "the key did not answer the box";
+            }
+            const std::string echoed = testing::internal::GetCapturedStderr();
+            pictureTaken = true;
+
+            EXPECT_EQ(result, c.expected);
+            EXPECT_EQ(showers.asked[0], 1) << "GTK is asked first";
+            EXPECT_EQ(showers.asked[1], gtkFails ? 1 : 0) << "SDL only when GTK fails";
+            EXPECT_EQ(gtk.seen, !gtkFails) << "GTK's dialog shows unless it cannot";
+            if (!gtkFails) {
+                EXPECT_EQ(gtk.text, c.text);
+            }
+            EXPECT_EQ(BoxWindow(c.caption), "") << "the box is gone";
+            EXPECT_NE(echoed.find(std::string(c.caption) + ": " + c.text), std::string::npos) << echoed;
+        }
+    }
+    // GTK leaves the server before it goes away.
+    if (GdkDisplay* gdk = gdk_display_get_default()) gdk_display_close(gdk);
+}
+
+TEST(MessageBox, WithoutADisplayOnlyStandardErrorAndNo) {
+    ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+    CountedShowers showers(false);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowMessageBox("Use windowed mode instead?", "Please, answer.", MessageBoxIcon::Question,
                              MessageBoxButtons::YesNo),
               kMessageBoxNo);
     EXPECT_EQ(ShowMessageBox("Window Creation Error", "ERROR", MessageBoxIcon::Error), kMessageBoxOk);
     const std::string echoed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(sdl.asked, 0);
+    EXPECT_EQ(showers.asked[0] + showers.asked[1], 0);
     EXPECT_NE(echoed.find("ERROR: Window Creation Error"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "data/DR3DSReader.h"
 #include "data/DRZipFile.h"
 #include "render/DR3DSModel.h"
+#include "render/GLBumpedMesh.h"
 #include "render/GLCamera.h"
 #include "render/GLMesh.h"
 #include "render/GLObjects.h"
@@ -259,13 +260,22 @@ TEST_F(Reader3DSTest, BrokenTexturePictureAbortsTheLoadWithoutLeaks) {
     EXPECT_THROW(LoadModel(archive, "m.3ds", 0), Exception);
 }
 
-TEST_F(Reader3DSTest, BumpedFlagMakesBumpedMeshes) {
-    auto model = Read(Model(Triangle("A", "m")), true);
-    ASSERT_NE(model, nullptr);
-    auto& first = *model->First();
-    const std::unique_ptr<GLMesh> clone(dynamic_cast<GLMesh&>(first).Clone());
-    const GLMesh& copy = *clone;
-    EXPECT_STREQ(typeid(first).name(), typeid(copy).name());
+TEST_F(Reader3DSTest, BumpedFlagMakesBumpedMeshesAndOnlyThen) {
+    const std::string file = Model(Triangle("A", "m") + Triangle("B", "m"));
+    for (const bool bumped : {true, false}) {
+        SCOPED_TRACE(bumped ? "bumped" : "plain");
+        auto model = Read(file, bumped);
+        ASSERT_NE(model, nullptr);
+        const std::vector<GLMesh*> meshes = Meshes(model.get());
+        ASSERT_EQ(meshes.size(), 2u);
+        for (GLMesh* mesh : meshes) {
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(dynamic_cast<GLBumpedMesh*>(mesh) != nullptr, bumped);
+            // A clone keeps the kind.
+            const std::unique_ptr<GLMesh> clone(mesh->Clone());
+            EXPECT_EQ(dynamic_cast<GLBumpedMesh*>(clone.get()) != nullptr, bumped);
+        }
+    }
 }
 
 // Broken files load what can be loaded and never read outside the entry.

@@ -1,10 +1,10 @@
 // End-to-end runs of the program on a private X server whose screen offers three
 // modes: it opens with the display dialog, Enter accepts the preselected largest mode
 // and the game window opens with the size written to "setup.ini" (kept as it is on
-// the next run) and carrying the built-in icon, Esc ends
-// the game; Esc on the dialog cancels with "Configuration cancelled" in a box that
-// Enter confirms. Keys are typed through XTest. Needs the built program in BW_RUN_DIR
-// and Xvfb.
+// the next run) and carrying the built-in icon, Esc ends the game; Esc on the dialog
+// cancels with "Configuration cancelled" in a box that Enter confirms, on a server with
+// X core fonts and on one without. Keys are typed through XTest and xdotool. Needs the
+// built program in BW_RUN_DIR, Xvfb and xdotool.
 #include "resources/WindowIcon.h"
 #include "support/ProgramDriver.h"
 
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -57,8 +58,12 @@ std::string ReadText(const fs::path& path) {
 
 class ProgramTest : public ::testing::Test {
   protected:
+    // The server's core fonts: as the machine has them, or (kNoCoreFonts) none.
+    virtual std::string FontPath() const { return ""; }
+
     void SetUp() override {
-        ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
+        server = std::make_unique<XServer>(XServer::Reset::Never, FontPath());
+        ASSERT_TRUE(server->Ready()) << "Xvfb did not start";
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "no X display";
         ASSERT_TRUE(AddScreenModes(display, {{800, 600}, {640, 480}}));
@@ -108,8 +113,7 @@ class ProgramTest : public ::testing::Test {
         }
     }
 
-    // The program's top-level windows that are on the screen now. Message boxes may run
-    // in a process of their own, so "ERROR" windows count whoever shows them.
+    // The program's top-level windows that are on the screen now.
     std::vector<ScreenWindow> ShownWindows() {
         std::vector<ScreenWindow> found;
         Window root = 0, parent = 0, *children = nullptr;
@@ -138,7 +142,7 @@ class ProgramTest : public ::testing::Test {
                 w.name = name;
                 XFree(name);
             }
-            if (owner == pid || w.name == "ERROR") found.push_back(w);
+            if (owner == pid) found.push_back(w);
         }
         if (children) XFree(children);
         return found;
@@ -218,7 +222,7 @@ class ProgramTest : public ::testing::Test {
         EXPECT_EQ(*status, 0) << ReadText(dir / "stderr.txt");
     }
 
-    XServer server;
+    std::unique_ptr<XServer> server;
     Display* display = nullptr;
     fs::path program, dir;
     pid_t pid = -1;
@@ -248,17 +252,29 @@ TEST_F(ProgramTest, DialogAcceptedOpensTheChosenSizeAndIsRemembered) {
     EXPECT_EQ(height, topHeight);
 }
 
-TEST_F(ProgramTest, DialogCancelledSaysSoAndEnds) {
+class CancelTest : public ProgramTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    std::string FontPath() const override { return GetParam() ? "" : XServer::kNoCoreFonts; }
+};
+
+TEST_P(CancelTest, DialogCancelledSaysSoInABoxAndEnds) {
     Start();
     ASSERT_TRUE(Dismiss(kDialogTitle, XK_Escape)) << ReadText(dir / "stderr.txt");
 
-    // The error box, SDL's own or the toolkit's, waits until Enter confirms it.
-    ASSERT_TRUE(WaitForWindow("ERROR", false, 120s)) << ReadText(dir / "stderr.txt");
+    // The box waits until Enter confirms it.
+    const std::string box = AwaitBox("ERROR");
+    ASSERT_FALSE(box.empty()) << ReadText(dir / "stderr.txt");
     EXPECT_FALSE(WaitForExit(0s)) << "the program went on before the box was confirmed";
-    ASSERT_TRUE(Dismiss("ERROR", XK_Return));
+    TypeKeys(box, "Return");
     const std::optional<int> status = WaitForExit(120s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
+    EXPECT_EQ(BoxWindow("ERROR"), "");
     EXPECT_NE(ReadText(dir / "stderr.txt").find("ERROR: Configuration cancelled"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "setup.ini"));
 }
+
+INSTANTIATE_TEST_SUITE_P(CoreFonts, CancelTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithCoreFonts" : "WithoutCoreFonts";
+                         });

@@ -1,7 +1,7 @@
 // game_scene_test.cpp — the fly-through: a frame of flight (speed, roll, ground and
 // height limits, the formation's wrap, the ambient mix, key 1) on hand-made objects;
-// loading and unloading the whole world from the generated archive with the silent
-// sound output; and pictures from fixed camera poses checked by what a viewer sees.
+// loading and unloading the whole world from the generated archive, its sounds on a
+// recording device; and pictures from fixed camera poses checked by what a viewer sees.
 // Needs bw_scenes, a headless OpenGL context and the archive in BW_RUN_DIR.
 #include "scenes/GameScene.h"
 
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,12 +245,16 @@ class LoadedGameTest : public ::testing::Test {
     ~LoadedGameTest() override { SetSoundDevice(nullptr); }
 };
 
-TEST_F(LoadedGameTest, LoadFillsTheWorldAndUnloadEmptiesItAgainAndAgain) {
+// After a frame the sea and wind loops and the nine positioned sounds play; Unload
+// stops them all, frees every sample and empties the world, visit after visit.
+TEST_F(LoadedGameTest, LoadFillsTheWorldAndUnloadStopsAndFreesItAllAgainAndAgain) {
+    RecordingSoundDevice device; // in place of the silent output, while the test runs
     const WorldCounts empty{0, 0, 0, 0, false, false};
     // Carrier, six fighters and three islands; three tree stands, two fires and two smokes.
     const WorldCounts full{10, 7, 9, 1, true, true};
     for (int visit = 0; visit < 2; ++visit) {
-        ASSERT_TRUE(scene.Load(&app)) << "visit " << visit;
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        ASSERT_TRUE(scene.Load(&app));
         EXPECT_EQ(Count(*app.world), full);
         EXPECT_EQ(app.helpMode, 1);
         EXPECT_TRUE(scene.sea->visible && scene.sea->reflective);
@@ -259,12 +264,16 @@ TEST_F(LoadedGameTest, LoadFillsTheWorldAndUnloadEmptiesItAgainAndAgain) {
             EXPECT_TRUE(scene.islands[k]->active && scene.treeStands[k]->active);
         }
         EXPECT_TRUE(scene.carrier->active && scene.zeros[2]->active && scene.smokes[1]->active);
-        EXPECT_GE(scene.waterSound->channel, 0);
-        EXPECT_GE(scene.windSound->channel, 0);
         Tick(0.02f);
         scene.Update(&app);
         app.Render();
+        EXPECT_EQ(device.PlayingChannels().size(), 11u);
+        EXPECT_EQ(device.liveSamples.size(), 5u);
+
         scene.Unload(&app);
+        EXPECT_EQ(device.PlayingChannels(), std::vector<int>());
+        EXPECT_EQ(device.liveSamples, std::set<SampleHandle>());
+        EXPECT_EQ(device.liveSongs, std::set<SongHandle>());
         EXPECT_EQ(Count(*app.world), empty);
         EXPECT_EQ(scene.carrier, nullptr);
         EXPECT_EQ(scene.waterSound, nullptr);

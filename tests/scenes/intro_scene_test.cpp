@@ -273,6 +273,7 @@ TEST_F(IntroStepTest, SoundSourcesAreHandedOverInTheirOrder) {
 TEST_F(IntroStepTest, FreeFlightWithItsControlsLimitsAndMix) {
     scene.phase = 7;
     IntroScene::flightSpeed = 0.0f;
+    GameScene::speed = 7.0f; // the fly-through's, left from an earlier visit
     IntroScene::flightAltitude = 0.0f;
     scene.StartAmbientLoops();
     camera().SetPosition({0, 10, 0});
@@ -303,8 +304,8 @@ TEST_F(IntroStepTest, FreeFlightWithItsControlsLimitsAndMix) {
     Tick(0.01f);
     scene.Update(&app);
     EXPECT_FLOAT_EQ(camera().GetPosition().y, 2500.0f);
-    EXPECT_EQ(scene.Update(&app), 1);              // never asks for another scene
-    EXPECT_EQ(GameScene::speed, GameScene::speed); // the fly-through's speed is its own
+    EXPECT_EQ(scene.Update(&app), 1);        // never asks for another scene
+    EXPECT_FLOAT_EQ(GameScene::speed, 7.0f); // the fly-through's speed is its own
 }
 
 TEST(IntroScene, HelpLinesFromTheTopLineDown) {

@@ -2,14 +2,17 @@
 // played headless to free flight from a camera the fly-through left, and unloading
 // at every step. Frames are coarse (a quarter second, a second while unloading):
 // every step's end has been checked to come in the same order at frame times from
-// 0.05 s to 1 s, and the fine-grained motions are the step tests' business. Needs
+// 0.05 s to 1 s, and the fine-grained motions are the step tests' business. Unloading
+// is checked on a recording sound device. Needs
 // bw_scenes, a headless OpenGL context and the archive in BW_RUN_DIR.
 #include "scenes/IntroScene.h"
 
 #include "SceneTestSupport.h"
 #include "sound/OpenALSoundDevice.h"
+#include "support/RecordingSoundDevice.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,10 +80,15 @@ TEST_F(IntroSequenceTest, ReachesFreeFlightFromACameraTheFlyThroughLeft) {
     EXPECT_EQ(app.helpMode, 2) << "the scene's help lines in free flight";
 }
 
-TEST_F(IntroSequenceTest, UnloadAtEveryStepLeavesNothingAndLoadsAgain) {
+// Unloading in any step stops everything the intro has started by then (its song
+// until the sun has gone, then the sea and wind loops, and from the fleet's arrival
+// its nine positioned sounds), frees every sample and the song, and empties the world.
+TEST_F(IntroSequenceTest, UnloadAtEveryStepStopsAndFreesWhatItStartedAndLoadsAgain) {
+    RecordingSoundDevice device; // in place of the silent output, while the test runs
     const WorldCounts empty{0, 0, 0, 0, false, false};
     for (int stopAt = 0; stopAt <= 7; ++stopAt) {
-        ASSERT_TRUE(scene.Load(&app)) << stopAt;
+        SCOPED_TRACE("step " + std::to_string(stopAt));
+        ASSERT_TRUE(scene.Load(&app));
         float t = 0.0f;
         while (scene.phase < stopAt && t < 300.0f) { // coarse frames: this is about unloading
             Tick(1.0f);
@@ -89,8 +97,17 @@ TEST_F(IntroSequenceTest, UnloadAtEveryStepLeavesNothingAndLoadsAgain) {
             app.Render();
         }
         ASSERT_EQ(scene.phase, stopAt);
+        EXPECT_EQ(device.playingSongs.size(), stopAt < 3 ? 1u : 0u);
+        EXPECT_EQ(device.liveSongs.size(), stopAt < 3 ? 1u : 0u);
+        EXPECT_EQ(device.PlayingChannels().size(), stopAt < 3 ? 0u : stopAt < 6 ? 2u : 11u);
+        EXPECT_EQ(device.liveSamples.size(), 5u);
+
         scene.Unload(&app);
-        EXPECT_EQ(Count(*app.world), empty) << "left in step " << stopAt;
+        EXPECT_EQ(device.PlayingChannels(), std::vector<int>());
+        EXPECT_EQ(device.playingSongs, std::set<SongHandle>());
+        EXPECT_EQ(device.liveSongs, std::set<SongHandle>());
+        EXPECT_EQ(device.liveSamples, std::set<SampleHandle>());
+        EXPECT_EQ(Count(*app.world), empty);
         EXPECT_EQ(scene.music, nullptr);
         EXPECT_EQ(scene.skybox, nullptr);
         EXPECT_EQ(app.helpMode, 1);

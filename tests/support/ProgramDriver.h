@@ -1,8 +1,8 @@
 // ProgramDriver.h — drives the built program end to end on X: a private Xvfb server,
 // the program started in a working folder of its own (the run folder linked in),
 // its windows found by title with xdotool, keys typed with xdotool, and screenshots
-// taken with ImageMagick. Every wait is for a condition, with a limit that only a
-// broken program reaches. Needs Xvfb, xdotool and ImageMagick on the machine.
+// read from the X server. Every wait is for a condition, with a limit that only a
+// broken program reaches. Needs Xvfb and xdotool on the machine.
 #pragma once
 
 #include <chrono>
@@ -29,11 +29,14 @@ template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds l
 // resets (a server whose last client leaves would, refusing whoever connects during
 // the reset) and has no key auto-repeat (a key held until the program acts on it
 // must not be typed again meanwhile). One that resets, as a bare Xvfb does, serves
-// tests of just that; it is ready when constructed, and Ready would reset it.
+// tests of just that; it is ready when constructed, and Ready would reset it. A font
+// path replaces the server's own list of core font folders: kNoCoreFonts leaves only
+// the two fonts built into the server, as on a machine without X core fonts.
 class XServer {
   public:
     enum class Reset { Never, WhenLastClientLeaves };
-    explicit XServer(Reset reset = Reset::Never);
+    static constexpr const char* kNoCoreFonts = "built-ins";
+    explicit XServer(Reset reset = Reset::Never, const std::string& fontPath = "");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -77,6 +80,13 @@ class ProgramRun {
     bool ownsFolder = false;
 };
 
+// A message box, or any window, shown with exactly this caption: found by name over
+// the whole window tree, whoever shows it (the program itself, or a child process of
+// it as SDL's own box is). The id of a visible one, or empty.
+std::string BoxWindow(const std::string& caption);
+// The id once such a window shows; empty when none has shown within the limit.
+std::string AwaitBox(const std::string& caption, std::chrono::seconds limit = std::chrono::seconds(120));
+
 // Focuses the window and types xdotool key names ("Return", "F3", "2").
 void TypeKeys(const std::string& window, const std::string& keys);
 // Types text as characters.
@@ -85,7 +95,7 @@ void TypeText(const std::string& window, const std::string& text);
 void HoldKey(const std::string& window, const std::string& key);
 void ReleaseKey(const std::string& key);
 
-// A window's picture: RGB rows top first.
+// A window's picture as the screen shows it: RGB rows top first.
 struct Screenshot {
     int width = 0;
     int height = 0;
@@ -93,7 +103,8 @@ struct Screenshot {
     bool Valid() const { return width > 0 && height > 0 && rgb.size() == size_t(width) * size_t(height) * 3; }
     const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
 };
-// Takes the window's picture, saving a PNG copy at `savePath` when it is not empty.
+// Takes the window's picture (invalid when the window is not on the screen), saving a
+// PNG copy at `savePath` when it is not empty.
 Screenshot TakeScreenshot(const std::string& window, const std::string& savePath = "");
 
 template <class Predicate> bool WaitUntil(Predicate done, std::chrono::seconds limit) {

@@ -14,6 +14,13 @@ std::string Vec(const M3Vector& v) {
 
 } // namespace
 
+std::vector<int> RecordingSoundDevice::PlayingChannels() const {
+    std::vector<int> channels;
+    for (const auto& [channel, on] : playing)
+        if (on) channels.push_back(channel);
+    return channels;
+}
+
 std::vector<std::string> RecordingSoundDevice::Take() {
     std::vector<std::string> taken;
     taken.swap(calls);
@@ -71,6 +78,7 @@ void RecordingSoundDevice::Close() {
 SampleHandle RecordingSoundDevice::LoadSample(int index, const void*, unsigned mode, int size) {
     Record("LoadSample(%d, 0x%x, %d)", index, mode, size);
     sampleModes[nextHandle] = mode;
+    liveSamples.insert(nextHandle);
     return nextHandle++;
 }
 
@@ -95,11 +103,13 @@ bool RecordingSoundDevice::SetSampleDefaults(SampleHandle sample, int frequency,
 bool RecordingSoundDevice::SetSampleMinMaxDistance(SampleHandle sample, float minDistance,
                                                    float maxDistance) {
     Record("SetSampleMinMaxDistance(%d, %g, %g)", sample, minDistance, maxDistance);
+    sampleDistances[sample] = {minDistance, maxDistance};
     return true;
 }
 
 void RecordingSoundDevice::FreeSample(SampleHandle sample) {
     Record("FreeSample(%d)", sample);
+    liveSamples.erase(sample);
 }
 
 int RecordingSoundDevice::PlaySound(int channel, SampleHandle sample) {
@@ -119,6 +129,7 @@ bool RecordingSoundDevice::StopSound(int channel) {
 
 bool RecordingSoundDevice::SetVolume(int channel, int volume) {
     Record("SetVolume(%d, %d)", channel, volume);
+    volumes[channel] = volume;
     return true;
 }
 
@@ -157,25 +168,30 @@ void RecordingSoundDevice::Update3D() {
 
 SongHandle RecordingSoundDevice::LoadSong(const void*, int size) {
     Record("LoadSong(%d)", size);
+    liveSongs.insert(nextHandle);
     return nextHandle++;
 }
 
 bool RecordingSoundDevice::SetSongMasterVolume(SongHandle song, int volume) {
     Record("SetSongMasterVolume(%d, %d)", song, volume);
+    songVolumes[song] = volume;
     return true;
 }
 
 bool RecordingSoundDevice::PlaySong(SongHandle song) {
     Record("PlaySong(%d)", song);
+    playingSongs.insert(song);
     return true;
 }
 
 bool RecordingSoundDevice::StopSong(SongHandle song) {
     Record("StopSong(%d)", song);
+    playingSongs.erase(song);
     return true;
 }
 
 bool RecordingSoundDevice::FreeSong(SongHandle song) {
     Record("FreeSong(%d)", song);
+    liveSongs.erase(song);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "sound/SoundDevice.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,16 @@ class RecordingSoundDevice : public SoundDevice {
     int nextChannel = 0;
     std::map<int, SampleHandle> currentSample; // channel → sample last started on it
     std::map<int, bool> playing;               // channel → still playing
+    std::map<int, int> volumes;                // channel → volume last set
     std::map<SampleHandle, unsigned> sampleModes;
+    std::map<SampleHandle, std::pair<float, float>> sampleDistances; // minimum, maximum
+    std::set<SampleHandle> liveSamples;                              // loaded and not yet freed
+    std::map<SongHandle, int> songVolumes;
+    std::set<SongHandle> liveSongs;    // loaded and not yet freed
+    std::set<SongHandle> playingSongs; // started and not stopped since
+
+    // Channels started and not stopped since.
+    std::vector<int> PlayingChannels() const;
 
     std::vector<std::string> calls;
     // The calls recorded since the last Take, which empties the record.
