@@ -131,7 +131,7 @@ bool IntroScene::Load(GLApp* app) {
         LoadFireAndSmoke(app, archive, kFleet);
         LoadIslands(app, archive);
         LoadSamples(archive);
-        music = LoadMusic(archive, "dvorak.mid");
+        music.reset(LoadMusic(archive, "dvorak.mid"));
         if (!music) Exception::Raise("An entry of the data archive is missing.");
         GetSoundDevice().SetSongMasterVolume(music->handle, 64);
         GetSoundDevice().PlaySong(music->handle);
@@ -173,12 +173,13 @@ void IntroScene::Unload(GLApp* app) {
     starfield = nullptr;
     story = nullptr;
     title = nullptr;
-    if (music) {
-        GetSoundDevice().StopSong(music->handle);
-        delete music;
-        music = nullptr;
-    }
+    StopMusic();
     loaded = false;
+}
+
+void IntroScene::StopMusic() {
+    if (music) GetSoundDevice().StopSong(music->handle);
+    music.reset();
 }
 
 int IntroScene::Update(GLApp* app) {
@@ -311,11 +312,7 @@ void IntroScene::TurnFromSun(GLApp* app, float dt) {
     if (starfield) {
         Dawn(app, dt, false);
     } else if (sun->culled) {
-        if (music) {
-            GetSoundDevice().StopSong(music->handle);
-            delete music;
-            music = nullptr;
-        }
+        StopMusic();
         StartAmbientLoops();
         phase = 3;
     }

@@ -256,7 +256,7 @@ void IslandScene::AddIsland(GLApp* app, DRZipFile& archive, int k, GLTexture* de
 
 void IslandScene::LoadSamples(DRZipFile& archive) {
     struct Positioned {
-        FM3DSample** sample;
+        std::unique_ptr<FM3DSample>* sample;
         const char* name;
         float priorityScale;
         float minDistance;
@@ -268,26 +268,27 @@ void IslandScene::LoadSamples(DRZipFile& archive) {
     };
     SoundDevice& device = GetSoundDevice();
     for (const Positioned& p : kPositioned) {
-        FM3DSample* sample = *p.sample = Need(Load3DSample(archive, p.name));
+        p.sample->reset(Need(Load3DSample(archive, p.name)));
+        FM3DSample* sample = p.sample->get();
         device.SetSampleLoopMode(sample->handle, kLoopNormal);
         sample->priorityScale = p.priorityScale;
         device.SetSampleMinMaxDistance(sample->handle, p.minDistance, 1000000000.0f);
         device.SetSampleDefaults(sample->handle, kKeepValue, kKeepValue, 255, kKeepValue);
     }
-    waterSample = Need(LoadSample(archive, "water.wav"));
+    waterSample.reset(Need(LoadSample(archive, "water.wav")));
     device.SetSampleLoopMode(waterSample->handle, kLoopNormal);
-    windSample = Need(LoadSample(archive, "wind.wav"));
+    windSample.reset(Need(LoadSample(archive, "wind.wav")));
     device.SetSampleLoopMode(windSample->handle, kLoopNormal);
 }
 
 void IslandScene::StartAmbientLoops() {
     if (waterSample && !waterSound) {
-        waterSound = new FMSound(-1, waterSample);
+        waterSound = std::make_unique<FMSound>(-1, waterSample.get());
         waterSound->Play();
         waterSound->SetVolume(255);
     }
     if (windSample && !windSound) {
-        windSound = new FMSound(-1, windSample);
+        windSound = std::make_unique<FMSound>(-1, windSample.get());
         windSound->Play();
         windSound->SetVolume(32);
     }
@@ -316,12 +317,12 @@ void IslandScene::AddSoundSources(GLWorld* world) {
     auto add = [world](FM3DSample* sample, GLObject* object) {
         if (sample && object) world->AddSoundSource(new GLSoundSource(sample, object));
     };
-    add(alarmSample, carrier);
-    add(fireSample, fires[0]);
-    add(fireSample, fires[1]);
+    add(alarmSample.get(), carrier);
+    add(fireSample.get(), fires[0]);
+    add(fireSample.get(), fires[1]);
     for (int i = 0; i < 3; ++i) {
-        add(motorSample, zeros[i]);
-        add(motorSample, wildcats[i]);
+        add(motorSample.get(), zeros[i]);
+        add(motorSample.get(), wildcats[i]);
     }
 }
 
@@ -419,6 +420,11 @@ void IslandScene::ForgetWorldObjects() {
 }
 
 void IslandScene::UnloadIslandScene(GLApp* app) {
+    EmptyWorld(app);
+    DropSounds();
+}
+
+void IslandScene::EmptyWorld(GLApp* app) {
     // A sky box the world has not been given yet is still the scene's.
     bool skyboxHeld = skybox != nullptr;
     if (app->world) {
@@ -429,18 +435,15 @@ void IslandScene::UnloadIslandScene(GLApp* app) {
     }
     if (skyboxHeld) delete skybox;
     ForgetWorldObjects();
-    delete alarmSample;
-    delete fireSample;
-    delete motorSample;
-    alarmSample = fireSample = motorSample = nullptr;
-    if (waterSound) waterSound->Stop();
-    delete waterSound;
-    delete waterSample;
-    waterSound = nullptr;
-    waterSample = nullptr;
-    if (windSound) windSound->Stop();
-    delete windSound;
-    delete windSample;
-    windSound = nullptr;
-    windSample = nullptr;
+}
+
+void IslandScene::DropSounds() {
+    // A sound stops as it goes; each loop goes before its sample.
+    alarmSample.reset();
+    fireSample.reset();
+    motorSample.reset();
+    waterSound.reset();
+    waterSample.reset();
+    windSound.reset();
+    windSample.reset();
 }
