@@ -13,7 +13,7 @@ namespace {
 std::string IncludeDir() {
     std::string here = __FILE__;
     size_t at = here.rfind("tests/fuzz/");
-    return (at == std::string::npos ? std::string("script") : here.substr(0, at) + "script") + "/include";
+    return (at == std::string::npos ? std::string("small") : here.substr(0, at) + "small") + "/include";
 }
 
 } // namespace
