@@ -1,10 +1,11 @@
 // amx_dispatch_bench.cpp — the abstract machine's dispatch: small Small programs
 // (an integer loop, a sieve, recursive calls, float natives) compiled once and run
 // with and without fused instructions. Needs the compiler, the machine and the
-// include files in script/include of the source tree.
-#include "script/AmxMachine.h"
-#include "script/AmxNatives.h"
-#include "script/ScCompile.h"
+// include files in small/include of the source tree.
+#include "script/CoreNatives.h"
+#include "small/AmxMachine.h"
+#include "small/AmxNatives.h"
+#include "small/ScCompile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@ const char* const kPrograms[] = {
 std::vector<uint8_t> Compile(int program) {
     ScCompileOptions options;
     options.includeDir =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "script/include").string();
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "small/include").string();
     std::string text = kPrograms[program];
     return ScCompileSource("bench.sma", &text, options, [](const char*) {}).image;
 }

@@ -1,8 +1,8 @@
 // compiler_bench.cpp — speed of the Small compiler: lines compiled per second on a
 // generated source of about 5000 lines (functions with loops, arrays, strings,
 // switches and calls), compiled in memory without writing a file.
-// Needs the compiler library (script/ScCompile.h) and Google Benchmark.
-#include "script/ScCompile.h"
+// Needs the compiler library (small/ScCompile.h) and Google Benchmark.
+#include "small/ScCompile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ void BM_CompileLines(benchmark::State& state) {
     const std::string source = GenerateSource(lines);
     ScCompileOptions options;
     std::string here = __FILE__; // the include files of the source tree
-    options.includeDir = here.substr(0, here.rfind("bench/")) + "script/include";
+    options.includeDir = here.substr(0, here.rfind("bench/")) + "small/include";
     for (auto _ : state) {
         ScResult r = ScCompileSource("bench.sma", &source, options, [](const char*) {});
         if (r.errors) state.SkipWithError("the generated source did not compile");

@@ -3,6 +3,7 @@
 // models come), against the walk over all vertex pairs on a tenth of the size.
 // The full shape build needs an OpenGL context (SDL's offscreen driver when headless).
 #include "render/GLShape.h"
+#include "render/Held.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -108,12 +109,10 @@ void BM_ShapeBuild(benchmark::State& state) {
     }
     const Model m = Sphere(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        GLShape* shape =
-            (new GLShape(static_cast<int>(m.positions.size() / 3), m.positions.data(), nullptr,
-                         m.texCoords.data(), static_cast<int>(m.indices.size() / 3), m.indices.data()))
-                ->AddRef();
+        Held<GLShape> shape(new GLShape(static_cast<int>(m.positions.size() / 3), m.positions.data(), nullptr,
+                                        m.texCoords.data(), static_cast<int>(m.indices.size() / 3),
+                                        m.indices.data()));
         benchmark::DoNotOptimize(shape->boundingRadius);
-        shape->Release();
     }
 }
 BENCHMARK(BM_ShapeBuild)->Arg(20000)->Unit(benchmark::kMillisecond);

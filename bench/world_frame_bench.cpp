@@ -89,7 +89,7 @@ void Build(Flight& flight, DRZipFile& archive) {
     auto* seaMaterial = new GLMaterial;
     seaMaterial->ambient = GLColor(0.7f, 0.7f, 0.7f, 1);
     seaMaterial->diffuse = GLColor(0, 0.5f, 0.9f, 1);
-    seaMaterial->texture = (new GLAnimatedTexture(16, water, 1.5f, true))->AddRef();
+    seaMaterial->texture = Held<GLTexture>(new GLAnimatedTexture(16, water, 1.5f, true));
     for (DRImage* picture : water)
         delete picture;
     auto* sea = new GLFlatTerrain(seaMaterial, 3000, 200);
@@ -122,15 +122,15 @@ void Build(Flight& flight, DRZipFile& archive) {
     for (const auto& row : islands) {
         auto* ground = new GLMaterial;
         ground->diffuse = GLColor(1, 1, 1, 1);
-        ground->texture = Texture(archive, row.colour)->AddRef();
-        ground->secondTexture = detail->AddRef();
+        ground->texture = Held<GLTexture>(Texture(archive, row.colour));
+        ground->secondTexture = Held<GLTexture>(detail);
         auto* island = new GLHeightField(archive.LoadImage(row.heights), ground, 256, 256, row.height, 4, 8);
         island->SetPosition(M3Vector(row.x, -4, row.z));
         island->active = true;
         world.AddObject(island);
         auto* leaves = new GLMaterial;
         leaves->ambient = leaves->diffuse = GLColor(1, 1, 1, 1);
-        leaves->texture = Texture(archive, row.trees)->AddRef();
+        leaves->texture = Held<GLTexture>(Texture(archive, row.trees));
         auto* trees = new GLTrees(128, 2, leaves, 2, 0.1f);
         trees->Plant(*island, 128, row.treeLine);
         trees->transparent = true;

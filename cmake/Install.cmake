@@ -41,7 +41,7 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/install/brakewater DESTINATION ${BW_INSTALL
 
 install(TARGETS brakewater sc smallrun RUNTIME DESTINATION ${BW_INSTALL_PROGRAMS})
 install(FILES "${BW_RUN_DIR}/Brakewater!.dat" DESTINATION ${BW_INSTALL_DATA})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/script/include/ DESTINATION ${BW_INSTALL_DATA}/include)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/small/include/ DESTINATION ${BW_INSTALL_DATA}/include)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/script/examples/ DESTINATION ${BW_INSTALL_DATA}/examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/include/ DESTINATION ${BW_INSTALL_DATA}/include)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/demo/examples/ DESTINATION ${BW_INSTALL_DATA}/examples)

@@ -1,11 +1,11 @@
 // DemoNatives.h — the demo's native table, the third beside core and float, for
 // scripts run from the console (declared for scripts in include/demo.inc and listed in
-// script/include/DEMO.md): the camera, the flight speed and the ground, the scene's
+// demo/include/demo.md): the camera, the flight speed and the ground, the scene's
 // time, switching scenes, and a caption line. Needs the application frame and the
 // island scenes.
 #pragma once
 
-#include "script/AmxMachine.h"
+#include "small/AmxMachine.h"
 
 class GLApp;
 

@@ -23,6 +23,9 @@ bool ConfigureDisplay(GLWin& app) {
 
 int main() {
     std::unique_ptr<GLWin> app;
+    // Building the application object sets up the process first: the renderer's
+    // constructor calls SetUpProcess (platform/ProcessSetup.h), which masks
+    // floating-point exceptions, tunes the allocator and seeds the generator.
     try {
         app = std::make_unique<Brakewater>();
     } catch (const Exception&) {

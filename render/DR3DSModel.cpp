@@ -146,8 +146,7 @@ void LoadMap(DR3DSReader& reader, GLMesh* mesh) {
     if (!picture) return;
     GLTexture* texture = new GLTexture(picture.get(), false); // models' textures are clamped
     GLMaterial* material = mesh->material;
-    if (material->texture) material->texture->Release();
-    material->texture = texture->AddRef();
+    material->texture = Held<GLTexture>(texture);
 }
 
 void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, const MeshTable& meshes) {

@@ -6,8 +6,7 @@
 
 #include <cstdlib>
 
-GLBumpMap::GLBumpMap(GLTexture* height, GLTexture* inverted)
-    : height(height->AddRef()), inverted(inverted->AddRef()) {}
+GLBumpMap::GLBumpMap(GLTexture* height, GLTexture* inverted) : height(height), inverted(inverted) {}
 
 namespace {
 // A grey picture of the first channel of every pixel, inverted or not.
@@ -29,22 +28,17 @@ GLTexture* GreyTexture(const DRImage* picture, bool invert) {
 } // namespace
 
 GLBumpMap::GLBumpMap(const DRImage* picture)
-    : height(GreyTexture(picture, false)->AddRef()), inverted(GreyTexture(picture, true)->AddRef()) {}
+    : height(GreyTexture(picture, false)), inverted(GreyTexture(picture, true)) {}
 
 void GLBumpMap::Destroy() {
-    height->Release();
-    inverted->Release();
     delete this;
 }
 
 void GLBumpMaterial::Destroy() {
-    if (bumpMap) bumpMap->Release();
-    bumpMap = nullptr;
+    bumpMap = {};
     GLMaterial::Destroy();
 }
 
 void GLBumpMaterial::SetBumpMap(GLBumpMap* map) {
-    if (map) map->AddRef();
-    if (bumpMap) bumpMap->Release();
-    bumpMap = map;
+    bumpMap = Held<GLBumpMap>(map);
 }

@@ -6,6 +6,7 @@
 
 #include "data/DRImage.h"
 #include "render/GLMaterial.h"
+#include "render/Held.h"
 
 // The height map and the inverted height map of a relief, shared by reference count.
 class GLBumpMap : public Reference {
@@ -22,8 +23,8 @@ class GLBumpMap : public Reference {
         return this;
     }
 
-    GLTexture* height;
-    GLTexture* inverted;
+    Held<GLTexture> height;
+    Held<GLTexture> inverted;
 
   protected:
     ~GLBumpMap() override = default;
@@ -42,8 +43,8 @@ class GLBumpMaterial : public GLMaterial {
     // Holds the map (releasing a previous one); null removes it.
     void SetBumpMap(GLBumpMap* map);
 
-    float bumpStrength = 0.0f;    // 0: no bump pass
-    GLBumpMap* bumpMap = nullptr; // none: no bump pass
+    float bumpStrength = 0.0f; // 0: no bump pass
+    Held<GLBumpMap> bumpMap;   // none: no bump pass
 
   protected:
     ~GLBumpMaterial() override = default;

@@ -56,12 +56,12 @@ GLMesh* GLBumpedMesh::Clone() {
 }
 
 GLBumpMaterial* GLBumpedMesh::BumpInputs() const {
-    auto* bump = dynamic_cast<GLBumpMaterial*>(material);
+    auto* bump = dynamic_cast<GLBumpMaterial*>(material.get());
     return bump && bump->bumpMap && bump->bumpStrength != 0.0f ? bump : nullptr;
 }
 
 void GLBumpedMesh::ComputeOffsets(const GLCamera& camera) {
-    const auto* bump = dynamic_cast<const GLBumpMaterial*>(material);
+    const auto* bump = dynamic_cast<const GLBumpMaterial*>(material.get());
     const float k = (bump ? bump->bumpStrength : 0.0f) * 0.05f;
     const GLVertices& v = *shape->vertices;
     if (camera.lightDirectional) {

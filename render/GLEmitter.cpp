@@ -22,15 +22,12 @@ GLEmitter::GLEmitter(int count, float lifetime, float radius, bool inheritMotion
 }
 
 GLEmitter::~GLEmitter() {
-    if (texture) texture->Release();
     delete[] particles;
     delete emitterVelocity;
 }
 
 void GLEmitter::SetTexture(GLTexture* picture) {
-    if (picture) picture->AddRef();
-    if (texture) texture->Release();
-    texture = picture;
+    texture = Held<GLTexture>(picture);
 }
 
 void GLEmitter::Spawn(int index, float age, float inverseFrameTime) {

@@ -10,18 +10,19 @@
 #include "render/GLObject.h"
 #include "render/GLParticle.h"
 #include "render/GLTexture.h"
+#include "render/Held.h"
 
 class GLEmitter : public GLObject {
   public:
-    int count;                    // number of particles
-    GLParticle* particles;        // count records, owned
-    GLTexture* texture = nullptr; // the particle picture, held with a reference
-    bool alphaBlended = false;    // blend by the picture's alpha; else additively
-    M3Vector* emitterVelocity;    // owned; measured each draw when inheriting motion, else null
-    M3Vector baseVelocity;        // birth velocity in the emitter's own axes
-    float spread = 0.0f;          // length of the random part of the birth velocity
-    float birthSize = 0.0f;       // half-diagonal of a particle at age 0
-    float sizeGrowth = 0.0f;      // added to the size per second of age
+    int count;                 // number of particles
+    GLParticle* particles;     // count records, owned
+    Held<GLTexture> texture;   // the particle picture
+    bool alphaBlended = false; // blend by the picture's alpha; else additively
+    M3Vector* emitterVelocity; // owned; measured each draw when inheriting motion, else null
+    M3Vector baseVelocity;     // birth velocity in the emitter's own axes
+    float spread = 0.0f;       // length of the random part of the birth velocity
+    float birthSize = 0.0f;    // half-diagonal of a particle at age 0
+    float sizeGrowth = 0.0f;   // added to the size per second of age
     GLColor birthColour{0.0f, 0.0f, 0.0f, 1.0f};
     GLColor colourChange{0.0f, 0.0f, 0.0f, 1.0f}; // added per second of age, all four channels
     M3Vector acceleration;                        // at age 0

@@ -10,7 +10,7 @@ constexpr int kCells = 32; // along each edge
 }
 
 GLFlatTerrain::GLFlatTerrain(GLMaterial* material, float size, int repeat)
-    : material((material ? material : new GLMaterial)->AddRef()), size(size), repeat(repeat) {
+    : material(material ? material : new GLMaterial), size(size), repeat(repeat) {
     const float h = size / 2.0f, step = size / kCells, textureStep = float(repeat) / kCells;
     list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -32,7 +32,6 @@ GLFlatTerrain::GLFlatTerrain(GLMaterial* material, float size, int repeat)
 
 GLFlatTerrain::~GLFlatTerrain() {
     if (list) glDeleteLists(list, 1);
-    if (material) material->Release();
 }
 
 void GLFlatTerrain::Draw(GLCamera& camera) {

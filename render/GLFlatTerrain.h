@@ -5,6 +5,7 @@
 #pragma once
 
 #include "render/GLMaterial.h"
+#include "render/Held.h"
 
 #include <GL/gl.h>
 
@@ -12,12 +13,12 @@ class GLCamera;
 
 class GLFlatTerrain {
   public:
-    GLuint list = 0;                // the compiled grid; 0 while there is none
-    GLMaterial* material = nullptr; // held with a reference when present
-    bool reflective = false;        // drawn over a mirrored pass of the world
-    bool visible = false;           // drawn (and mirrored) only when set
-    float size = 0.0f;              // edge length of the square
-    int repeat = 0;                 // texture repeats along one edge
+    GLuint list = 0;           // the compiled grid; 0 while there is none
+    Held<GLMaterial> material; // a plain one when none was given
+    bool reflective = false;   // drawn over a mirrored pass of the world
+    bool visible = false;      // drawn (and mirrored) only when set
+    float size = 0.0f;         // edge length of the square
+    int repeat = 0;            // texture repeats along one edge
 
     // A grid of 32 × 32 cells over a square of the given edge, the material's texture
     // repeated `repeat` times along an edge. Takes a reference on the material (a

@@ -17,7 +17,7 @@ constexpr int kDetailLevels = 4;
 
 GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float sizeX, float sizeZ,
                              float height, float level, int detailRepeat)
-    : material((material ? material : new GLMaterial)->AddRef()), sizeX(sizeX), sizeZ(sizeZ), height(height),
+    : material(material ? material : new GLMaterial), sizeX(sizeX), sizeZ(sizeZ), height(height),
       level(level), detailRepeat(detailRepeat), heightImage(heightImage) {
     radius = std::sqrt(sizeX * sizeX + sizeZ * sizeZ + height * height) / 2.0f;
     if (!heightImage || !heightImage->pixels || heightImage->width < 2 || heightImage->height < 2) return;
@@ -26,7 +26,6 @@ GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float s
     if (side > kMaxSide) {
         // A few hundred kilobytes of PNG can hold a picture whose lists would take more
         // memory than the machine has.
-        this->material->Release();
         Exception::Raise("A height picture may be at most 1024 pixels a side.");
     }
     bytesPerPixel = heightImage->BytesPerPixel();
@@ -93,7 +92,6 @@ GLHeightField::~GLHeightField() {
     for (const Block& block : blocks)
         glDeleteLists(block.lists, listCount);
     if (listCount) glDeleteLists(listBase, listCount);
-    material->Release();
     delete heightImage;
 }
 

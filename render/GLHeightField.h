@@ -10,6 +10,7 @@
 #include "data/DRImage.h"
 #include "render/GLMaterial.h"
 #include "render/GLObject.h"
+#include "render/Held.h"
 
 #include <GL/gl.h>
 #include <vector>
@@ -18,7 +19,7 @@ class GLHeightField : public GLObject {
   public:
     int listCount = 0;   // 4, or 8 with a water level above 0; 0 when nothing was built
     GLuint listBase = 0; // + 0 … 3: land at detail levels 0 … 3; + 4 … 7: shore cells
-    GLMaterial* material;
+    Held<GLMaterial> material;
     float sizeX;          // extent along the local x axis
     float sizeZ;          // extent along the local z axis
     float height;         // local height of a pixel value of 255

@@ -9,12 +9,9 @@
 GLLight::GLLight(GLTexture* haloTexture, float haloSize) : haloSize(haloSize), haloTexture(haloTexture) {
     radius = 0.0f;
     transparent = true;
-    if (haloTexture) haloTexture->AddRef();
 }
 
-GLLight::~GLLight() {
-    if (haloTexture) haloTexture->Release();
-}
+GLLight::~GLLight() = default;
 
 void GLLight::Enable(int index) {
     const GLenum unit = GL_LIGHT0 + index;

@@ -7,6 +7,7 @@
 #include "foundation/GLColor.h"
 #include "foundation/M3Vector.h"
 #include "render/GLObject.h"
+#include "render/Held.h"
 
 class GLTexture;
 
@@ -14,7 +15,7 @@ class GLLight : public GLObject {
   public:
     GLColor colour{1.0f, 1.0f, 1.0f, 1.0f}; // diffuse and specular, and the halo's colour
     float haloSize;                         // half the edge of the halo sprite
-    GLTexture* haloTexture;                 // the halo picture
+    Held<GLTexture> haloTexture;            // the halo picture
     float constantAttenuation = 1.0f;
     float linearAttenuation = 0.0f;
     float quadraticAttenuation = 0.0f;

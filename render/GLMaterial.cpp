@@ -3,13 +3,9 @@
 
 GLMaterial::GLMaterial()
     : ambient(0.2f, 0.2f, 0.2f, 1.0f), diffuse(0.8f, 0.8f, 0.8f, 1.0f), specular(0.0f, 0.0f, 0.0f, 1.0f),
-      emission(0.0f, 0.0f, 0.0f, 1.0f), shininess(10.0f), texture(nullptr), secondTexture(nullptr),
-      reflectivity(-1.0f), reflectionMap(nullptr) {}
+      emission(0.0f, 0.0f, 0.0f, 1.0f), shininess(10.0f), reflectivity(-1.0f) {}
 
 void GLMaterial::Destroy() {
-    if (reflectionMap) reflectionMap->Release();
-    if (texture) texture->Release();
-    if (secondTexture) secondTexture->Release();
     delete this;
 }
 

@@ -7,12 +7,13 @@
 #include "foundation/DSArray.h"
 #include "foundation/GLColor.h"
 #include "render/GLTexture.h"
+#include "render/Held.h"
 
 class GLMaterial : public Reference {
   public:
     GLMaterial();
 
-    // Releases the reflection map and the textures, then deletes the material.
+    // Deletes the material, which releases its textures.
     void Destroy() override;
     GLMaterial* AddRef() override {
         Reference::AddRef();
@@ -31,10 +32,10 @@ class GLMaterial : public Reference {
     GLColor specular;
     GLColor emission;
     float shininess;
-    GLTexture* texture;
-    GLTexture* secondTexture; // detail texture of a height field, reflection mask of a mesh
-    float reflectivity;       // alpha of the blended reflection; none when <= 0
-    GLTexture* reflectionMap; // sphere-map picture
+    Held<GLTexture> texture;
+    Held<GLTexture> secondTexture; // detail texture of a height field, reflection mask of a mesh
+    float reflectivity;            // alpha of the blended reflection; none when <= 0
+    Held<GLTexture> reflectionMap; // sphere-map picture
 
   protected:
     ~GLMaterial() override = default;

@@ -7,14 +7,11 @@
 #include "render/GLObjects.h"
 
 GLMesh::GLMesh(GLShape* shape, GLMaterial* material)
-    : material((material ? material : new GLMaterial)->AddRef()), shape(shape->AddRef()) {
+    : material(material ? material : new GLMaterial), shape(shape) {
     radius = shape->boundingRadius;
 }
 
-GLMesh::~GLMesh() {
-    shape->Release();
-    material->Release();
-}
+GLMesh::~GLMesh() = default;
 
 GLMesh* GLMesh::Clone() {
     return new GLMesh(shape, material);

@@ -8,6 +8,7 @@
 #include "render/GLMaterial.h"
 #include "render/GLObject.h"
 #include "render/GLShape.h"
+#include "render/Held.h"
 
 class GLMesh : public GLObject {
   public:
@@ -21,8 +22,8 @@ class GLMesh : public GLObject {
     // A new mesh of the same class on the same shape and material.
     virtual GLMesh* Clone();
 
-    GLMaterial* material;
-    GLShape* shape;
+    Held<GLMaterial> material;
+    Held<GLShape> shape;
     float halo = -1.0f; // offset of the halo shell along the normals; none when <= 0
     GLColor haloColour{0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -1,43 +1,22 @@
-// GLRenderer.cpp — numeric set-up, the OpenGL state and extension table, and the
+// GLRenderer.cpp — process set-up, the OpenGL state and extension table, and the
 // per-frame pass. Needs the platform layer for GL entry points and the swap interval.
 #include "render/GLRenderer.h"
 
-#include "platform/Memory.h"
+#include "platform/ProcessSetup.h"
 #include "platform/Window.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 #include "render/GLWorld.h"
 
 #include <GL/gl.h>
-#include <cfenv>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
-#if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
-#endif
 
 #ifndef GL_MAX_TEXTURE_UNITS_ARB
 #define GL_MAX_TEXTURE_UNITS_ARB 0x84E2
 #endif
 
 namespace {
-// Every exception of the floating-point unit masked: invalid, denormal, divide by zero,
-// overflow, underflow, inexact. Divisions by zero then give infinities, not traps.
-void MaskFloatingPointExceptions() {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    control |= 0x3F;
-    __asm__ volatile("fldcw %0" : : "m"(control));
-    _mm_setcsr(_mm_getcsr() | 0x1F80);
-#else
-    std::fenv_t env;
-    std::feholdexcept(&env);
-#endif
-}
-
 bool SwapIntervalEntry(int interval) {
     return SetSwapInterval(interval);
 }
@@ -48,9 +27,7 @@ template <typename T> T Fetch(const char* name) {
 } // namespace
 
 GLRenderer::GLRenderer() {
-    MaskFloatingPointExceptions();
-    KeepFreedMemory();
-    std::srand(unsigned(std::time(nullptr)));
+    SetUpProcess();
 }
 
 bool GLRenderer::HasExtension(const char* extensions, const char* name) {

@@ -44,8 +44,8 @@ class GLRenderer {
     GLWorld* world = nullptr;
     GLCamera* camera = nullptr;
 
-    // Masks every floating-point exception of the process, keeps freed memory for reuse
-    // (KeepFreedMemory) and seeds rand() from the clock.
+    // Sets up the process (SetUpProcess: the floating-point mask, the allocator's
+    // tuning, the seed of rand()).
     GLRenderer();
     virtual void DrawOverlay() {}
     virtual GLFont* GetFont() { return nullptr; }

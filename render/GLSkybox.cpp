@@ -5,15 +5,13 @@
 
 GLSkybox::GLSkybox(int count, GLTexture** source, int blendSource, int blendDestination)
     : GLBackground(1.0f, 1.0f, 1.0f, 1.0f, blendSource, blendDestination), count(count > 0 ? count : 0),
-      textures(new GLTexture*[this->count]) {
+      textures(new Held<GLTexture>[this->count]) {
     for (int i = 0; i < this->count; ++i)
-        textures[i] = source[i]->AddRef();
+        textures[i] = Held<GLTexture>(source[i]);
     listBase = this->count ? glGenLists(this->count) : 0;
 }
 
 GLSkybox::~GLSkybox() {
-    for (int i = 0; i < count; ++i)
-        textures[i]->Release();
     delete[] textures;
     if (count) glDeleteLists(listBase, count);
 }

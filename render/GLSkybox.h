@@ -5,6 +5,7 @@
 
 #include "render/GLBackground.h"
 #include "render/GLTexture.h"
+#include "render/Held.h"
 
 class GLSkybox : public GLBackground {
   public:
@@ -18,5 +19,5 @@ class GLSkybox : public GLBackground {
 
     GLuint listBase; // list listBase + i is drawn with texture i
     int count;
-    GLTexture** textures;
+    Held<GLTexture>* textures;
 };

@@ -18,14 +18,12 @@ int Draw1000() {
 } // namespace
 
 GLStarfield::GLStarfield(float radius, int count, GLTexture* texture, float size)
-    : GLBackground(1.0f, 1.0f, 1.0f, 1.0f, GL_ONE, GL_ZERO), listBase(glGenLists(2)),
-      texture(texture->AddRef()) {
+    : GLBackground(1.0f, 1.0f, 1.0f, 1.0f, GL_ONE, GL_ZERO), listBase(glGenLists(2)), texture(texture) {
     CompilePoints(radius, count);
     CompileNebulae(radius, size);
 }
 
 GLStarfield::~GLStarfield() {
-    texture->Release();
     glDeleteLists(listBase, 2);
 }
 

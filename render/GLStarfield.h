@@ -6,6 +6,7 @@
 
 #include "render/GLBackground.h"
 #include "render/GLTexture.h"
+#include "render/Held.h"
 
 class GLStarfield : public GLBackground {
   public:
@@ -18,7 +19,7 @@ class GLStarfield : public GLBackground {
     void Draw(bool overlay) override;
 
     GLuint listBase; // listBase: the points; listBase + 1: the quads
-    GLTexture* texture;
+    Held<GLTexture> texture;
 
   private:
     void CompilePoints(float radius, int count);

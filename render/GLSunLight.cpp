@@ -16,7 +16,6 @@ GLSunLight::GLSunLight(GLTexture* haloTexture, float size, const M3Vector& direc
     this->direction = direction;
     this->direction.Normalize();
     directional = true;
-    if (flareTexture) flareTexture->AddRef();
     const int n = flareCount;
     for (int i = 0; i < n; ++i) {
         GLFlare& flare = flares[i];
@@ -34,7 +33,6 @@ GLSunLight::GLSunLight(GLTexture* haloTexture, float size, const M3Vector& direc
 }
 
 GLSunLight::~GLSunLight() {
-    if (flareTexture) flareTexture->Release();
     delete[] flares;
 }
 

@@ -6,13 +6,14 @@
 
 #include "render/GLFlare.h"
 #include "render/GLLight.h"
+#include "render/Held.h"
 
 class GLSunLight : public GLLight {
   public:
-    int flareCount;          // 0 or less: no flares and no depth read
-    GLFlare* flares;         // flareCount records, owned; null without flares
-    float flareScale;        // applied to every flare's size
-    GLTexture* flareTexture; // 2 × 2 flare tiles, held with a reference; may be null
+    int flareCount;               // 0 or less: no flares and no depth read
+    GLFlare* flares;              // flareCount records, owned; null without flares
+    float flareScale;             // applied to every flare's size
+    Held<GLTexture> flareTexture; // 2 × 2 flare tiles; may be null
 
     // Where the flare chain lies for a camera: the sun's image on the flare plane, the
     // axis from it to the view centre, and the brightness of the chain.

@@ -6,18 +6,14 @@
 #include <cstring>
 
 GLText::GLText(const char* text, GLOutlineFont* font, GLMaterial* material)
-    : font(font->AddRef()), material((material ? material : new GLMaterial)->AddRef()),
-      text(text ? text : "") {
+    : font(font), material(material ? material : new GLMaterial), text(text ? text : "") {
     float w = 0.0f;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(this->text); *c; ++c)
         w += font->glyphMetrics[*c].cellIncX;
     radius = w / 2.0f;
 }
 
-GLText::~GLText() {
-    font->Release();
-    material->Release();
-}
+GLText::~GLText() = default;
 
 void GLText::Draw(GLCamera&) {
     const GLsizei count = GLsizei(std::strlen(text));

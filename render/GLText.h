@@ -6,12 +6,13 @@
 #include "render/GLMaterial.h"
 #include "render/GLObject.h"
 #include "render/GLOutlineFont.h"
+#include "render/Held.h"
 
 class GLText : public GLObject {
   public:
-    GLOutlineFont* font;  // counted reference
-    GLMaterial* material; // counted reference
-    const char* text;     // not owned
+    Held<GLOutlineFont> font;
+    Held<GLMaterial> material;
+    const char* text; // not owned
 
     // A null material gets a new default one.
     GLText(const char* text, GLOutlineFont* font, GLMaterial* material);

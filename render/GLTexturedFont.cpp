@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 
 GLTexturedFont::GLTexturedFont(int height, int width, int advance, GLTexture* texture)
-    : GLFont(height, width, advance), texture(texture ? texture->AddRef() : nullptr), firstChar(32) {
+    : GLFont(height, width, advance), texture(texture), firstChar(32) {
     const float d = 1.0f / 16.0f;
     for (int i = 0; i < 256 && listBase; ++i) {
         const float u = float(i % 16) / 16.0f;
@@ -26,9 +26,7 @@ GLTexturedFont::GLTexturedFont(int height, int width, int advance, GLTexture* te
     }
 }
 
-GLTexturedFont::~GLTexturedFont() {
-    if (texture) texture->Release();
-}
+GLTexturedFont::~GLTexturedFont() = default;
 
 void GLTexturedFont::Begin() {
     glListBase(GLuint(listBase - firstChar));

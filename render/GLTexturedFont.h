@@ -6,11 +6,12 @@
 
 #include "render/GLFont.h"
 #include "render/GLTexture.h"
+#include "render/Held.h"
 
 class GLTexturedFont : public GLFont {
   public:
-    GLTexture* texture; // counted reference
-    int32_t firstChar;  // character of grid cell 0; always 32
+    Held<GLTexture> texture;
+    int32_t firstChar; // character of grid cell 0; always 32
 
     GLTexturedFont(int height, int width, int advance, GLTexture* texture);
     // Releases the texture.

@@ -1,6 +1,7 @@
 // Reference.h — reference-counting base of shared resources (textures, materials,
 // shapes, outline fonts). A new object has no holder; each holder calls AddRef, and
-// the last Release destroys the object through Destroy. Needs nothing.
+// the last Release destroys the object through Destroy. Held (render/Held.h) is the
+// holder that code keeps. Needs nothing.
 #pragma once
 
 class Reference {

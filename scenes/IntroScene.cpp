@@ -15,6 +15,7 @@
 #include "render/GLSunLight.h"
 #include "render/GLText.h"
 #include "render/GLWorld.h"
+#include "render/Held.h"
 #include "sound/DRZipFileSound.h"
 #include "sound/FMMusic.h"
 #include "sound/FMSample.h"
@@ -79,18 +80,11 @@ const char* const kHelpLines[] = {
 // While a pad is connected the lines name its controls beside the keys.
 GLPadHelp help(kHelpLines, int(sizeof kHelpLines / sizeof *kHelpLines));
 
-// A font reference held while the lines that share the font are made.
-struct HeldFont {
-    explicit HeldFont(GLOutlineFont* font) : font(font->AddRef()) {}
-    ~HeldFont() { font->Release(); }
-    GLOutlineFont* font;
-};
-
-GLMaterial* Material(const GLColor& ambient, const GLColor& diffuse) {
-    auto* material = new GLMaterial;
+Held<GLMaterial> Material(const GLColor& ambient, const GLColor& diffuse) {
+    Held<GLMaterial> material(new GLMaterial);
     material->ambient = ambient;
     material->diffuse = diffuse;
-    return material->AddRef();
+    return material;
 }
 
 // Lines of one paragraph, each turned to face the camera and set one unit below the last.
@@ -137,7 +131,7 @@ bool IntroScene::Load(GLApp* app) {
         LoadFireAndSmoke(app, archive, kFleet);
         LoadIslands(app, archive);
         LoadSamples(archive);
-        music = LoadMusic(archive, "dvorak.mid");
+        music.reset(LoadMusic(archive, "dvorak.mid"));
         if (!music) Exception::Raise("An entry of the data archive is missing.");
         GetSoundDevice().SetSongMasterVolume(music->handle, 64);
         GetSoundDevice().PlaySong(music->handle);
@@ -157,18 +151,17 @@ void IntroScene::LoadStory(GLApp* app, DRZipFile& archive) {
     starfield = new GLStarfield(50.0f, 6000, new GLTexture(stars.get(), false), 20.0f);
     world->SetBackground(starfield);
 
-    HeldFont verdana(new GLOutlineFont(app->hdc, "Verdana", 24, 0, 0.15f, 700, false));
-    HeldFont courier(new GLOutlineFont(app->hdc, "Courier New", 24, 0, 0.2f, 700, false));
+    // Held while the lines that share them are made; the lines take their own.
+    Held<GLOutlineFont> verdana(new GLOutlineFont(app->hdc, "Verdana", 24, 0, 0.15f, 700, false));
+    Held<GLOutlineFont> courier(new GLOutlineFont(app->hdc, "Courier New", 24, 0, 0.2f, 700, false));
 
-    GLMaterial* blue = Material({0.25f, 0.25f, 0.5f, 1.0f}, {0.25f, 0.25f, 1.0f, 1.0f});
-    title = Paragraph(kTitle, 2, courier.font, blue, 4.0f);
-    blue->Release();
+    Held<GLMaterial> blue = Material({0.25f, 0.25f, 0.5f, 1.0f}, {0.25f, 0.25f, 1.0f, 1.0f});
+    title = Paragraph(kTitle, 2, courier, blue, 4.0f);
     title->Move({0.0f, 10.0f, 16.0f});
     world->AddObject(title);
 
-    GLMaterial* yellow = Material({0.25f, 0.25f, 0.25f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f});
-    story = Paragraph(kStory, 16, verdana.font, yellow, 0.0f);
-    yellow->Release();
+    Held<GLMaterial> yellow = Material({0.25f, 0.25f, 0.25f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f});
+    story = Paragraph(kStory, 16, verdana, yellow, 0.0f);
     story->RotateX(1.047f); // leaning back by 60 degrees
     story->Move({0.0f, 1.0f, 14.0f});
     world->AddObject(story);
@@ -180,12 +173,13 @@ void IntroScene::Unload(GLApp* app) {
     starfield = nullptr;
     story = nullptr;
     title = nullptr;
-    if (music) {
-        GetSoundDevice().StopSong(music->handle);
-        delete music;
-        music = nullptr;
-    }
+    StopMusic();
     loaded = false;
+}
+
+void IntroScene::StopMusic() {
+    if (music) GetSoundDevice().StopSong(music->handle);
+    music.reset();
 }
 
 int IntroScene::Update(GLApp* app) {
@@ -318,11 +312,7 @@ void IntroScene::TurnFromSun(GLApp* app, float dt) {
     if (starfield) {
         Dawn(app, dt, false);
     } else if (sun->culled) {
-        if (music) {
-            GetSoundDevice().StopSong(music->handle);
-            delete music;
-            music = nullptr;
-        }
+        StopMusic();
         StartAmbientLoops();
         phase = 3;
     }

@@ -7,14 +7,16 @@
 #pragma once
 
 #include "scenes/IslandScene.h"
+#include "sound/FMMusic.h"
 
-class FMMusic;
+#include <memory>
+
 class GLParagraph;
 class GLStarfield;
 
 class IntroScene : public IslandScene {
   public:
-    FMMusic* music = nullptr; // owned; plays until the sea and wind take over
+    std::unique_ptr<FMMusic> music; // plays until the sea and wind take over
     GLStarfield* starfield = nullptr;
     GLParagraph* story = nullptr;
     GLParagraph* title = nullptr;
@@ -39,6 +41,8 @@ class IntroScene : public IslandScene {
     bool loaded = false;
 
     void LoadStory(GLApp* app, DRZipFile& archive);
+    // Stops the song and frees it; nothing when it is gone already.
+    void StopMusic();
     void Crawl(GLApp* app, float dt);
     void Dawn(GLApp* app, float dt, bool fog);
     void TurnFromSun(GLApp* app, float dt);

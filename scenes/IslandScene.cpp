@@ -18,6 +18,7 @@
 #include "render/GLSunLight.h"
 #include "render/GLTrees.h"
 #include "render/GLWorld.h"
+#include "render/Held.h"
 #include "sound/DRZipFileSound.h"
 #include "sound/FM3DSample.h"
 #include "sound/FMSound.h"
@@ -48,21 +49,6 @@ const IslandRow kIslands[3] = {
     {"terrain3.jpg", "terrain3.png", 12.0f, 1000.0f, -500.0f, "trees3.png", 4.0f},
 };
 
-// A counted reference held while a loading step builds the holders of a shared
-// resource, so that the resource goes away if the step fails half way.
-template <class T> class Held {
-  public:
-    explicit Held(T* resource) : resource(resource) { resource->AddRef(); }
-    ~Held() { resource->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    operator T*() const { return resource; }
-    T* operator->() const { return resource; }
-
-  private:
-    T* resource;
-};
-
 // The scenes need every entry they name: a missing one fails the loading step.
 template <class T> T* Need(T* loaded) {
     if (!loaded) Exception::Raise("An entry of the data archive is missing.");
@@ -90,7 +76,7 @@ GLMaterial* LoadTreeMaterial(DRZipFile& archive, const char* name) {
     auto* material = new GLMaterial;
     material->ambient = GLColor(1, 1, 1, 1);
     material->diffuse = GLColor(1, 1, 1, 1);
-    material->texture = texture->AddRef();
+    material->texture = Held<GLTexture>(texture);
     return material;
 }
 
@@ -131,11 +117,13 @@ void Cross(GLObject* object, float step) {
 void IslandScene::LoadSkybox(DRZipFile& archive) {
     static const char* const kFaces[5] = {"SkyboxTop.jpg", "SkyboxLeft.jpg", "SkyboxFront.jpg",
                                           "SkyboxRight.jpg", "SkyboxBack.jpg"};
-    std::unique_ptr<Held<GLTexture>> faces[5];
+    // Held while the sky box takes its own references, so that a missing face frees
+    // the ones loaded before it.
+    Held<GLTexture> faces[5];
     GLTexture* textures[5];
     for (int i = 0; i < 5; ++i) {
-        faces[i] = std::make_unique<Held<GLTexture>>(Texture(archive, kFaces[i], false));
-        textures[i] = *faces[i];
+        faces[i] = Held<GLTexture>(Texture(archive, kFaces[i], false));
+        textures[i] = faces[i];
     }
     skybox = new GLMirroredSkybox(textures, GL_ONE, GL_ONE);
     skybox->colour = GLColor(0, 0, 0, 1);
@@ -164,7 +152,7 @@ void IslandScene::LoadSea(GLApp* app, DRZipFile& archive) {
     Held<GLMaterial> material(new GLMaterial);
     material->ambient = GLColor(0.7f, 0.7f, 0.7f, 1.0f);
     material->diffuse = GLColor(0.0f, 0.5f, 0.9f, 1.0f);
-    material->texture = water->AddRef();
+    material->texture = Held<GLTexture>(water);
     sea = new GLFlatTerrain(material, 3000.0f, 200);
     sea->visible = false;
     sea->reflective = true;
@@ -231,12 +219,12 @@ void IslandScene::LoadFireAndSmoke(GLApp* app, DRZipFile& archive, const FleetPl
 }
 
 void IslandScene::LoadIslands(GLApp* app, DRZipFile& archive) {
-    std::unique_ptr<Held<GLMaterial>> treeMaterials[3];
+    Held<GLMaterial> treeMaterials[3];
     for (int k = 0; k < 3; ++k)
-        treeMaterials[k] = std::make_unique<Held<GLMaterial>>(LoadTreeMaterial(archive, kIslands[k].trees));
+        treeMaterials[k] = Held<GLMaterial>(LoadTreeMaterial(archive, kIslands[k].trees));
     Held<GLTexture> detail(Texture(archive, "detail.jpg", true));
     for (int k = 0; k < 3; ++k)
-        AddIsland(app, archive, k, detail, *treeMaterials[k]);
+        AddIsland(app, archive, k, detail, treeMaterials[k]);
 }
 
 void IslandScene::AddIsland(GLApp* app, DRZipFile& archive, int k, GLTexture* detail,
@@ -245,8 +233,8 @@ void IslandScene::AddIsland(GLApp* app, DRZipFile& archive, int k, GLTexture* de
     Held<GLTexture> colours(Texture(archive, row.colourPicture, false));
     Held<GLMaterial> material(new GLMaterial);
     material->diffuse = GLColor(1, 1, 1, 1);
-    material->texture = colours->AddRef();
-    material->secondTexture = detail->AddRef();
+    material->texture = Held<GLTexture>(colours);
+    material->secondTexture = Held<GLTexture>(detail);
 
     std::unique_ptr<DRImage> heights = Picture(archive, row.heightPicture);
     GLHeightField* island =
@@ -268,7 +256,7 @@ void IslandScene::AddIsland(GLApp* app, DRZipFile& archive, int k, GLTexture* de
 
 void IslandScene::LoadSamples(DRZipFile& archive) {
     struct Positioned {
-        FM3DSample** sample;
+        std::unique_ptr<FM3DSample>* sample;
         const char* name;
         float priorityScale;
         float minDistance;
@@ -280,26 +268,27 @@ void IslandScene::LoadSamples(DRZipFile& archive) {
     };
     SoundDevice& device = GetSoundDevice();
     for (const Positioned& p : kPositioned) {
-        FM3DSample* sample = *p.sample = Need(Load3DSample(archive, p.name));
+        p.sample->reset(Need(Load3DSample(archive, p.name)));
+        FM3DSample* sample = p.sample->get();
         device.SetSampleLoopMode(sample->handle, kLoopNormal);
         sample->priorityScale = p.priorityScale;
         device.SetSampleMinMaxDistance(sample->handle, p.minDistance, 1000000000.0f);
         device.SetSampleDefaults(sample->handle, kKeepValue, kKeepValue, 255, kKeepValue);
     }
-    waterSample = Need(LoadSample(archive, "water.wav"));
+    waterSample.reset(Need(LoadSample(archive, "water.wav")));
     device.SetSampleLoopMode(waterSample->handle, kLoopNormal);
-    windSample = Need(LoadSample(archive, "wind.wav"));
+    windSample.reset(Need(LoadSample(archive, "wind.wav")));
     device.SetSampleLoopMode(windSample->handle, kLoopNormal);
 }
 
 void IslandScene::StartAmbientLoops() {
     if (waterSample && !waterSound) {
-        waterSound = new FMSound(-1, waterSample);
+        waterSound = std::make_unique<FMSound>(-1, waterSample.get());
         waterSound->Play();
         waterSound->SetVolume(255);
     }
     if (windSample && !windSound) {
-        windSound = new FMSound(-1, windSample);
+        windSound = std::make_unique<FMSound>(-1, windSample.get());
         windSound->Play();
         windSound->SetVolume(32);
     }
@@ -328,12 +317,12 @@ void IslandScene::AddSoundSources(GLWorld* world) {
     auto add = [world](FM3DSample* sample, GLObject* object) {
         if (sample && object) world->AddSoundSource(new GLSoundSource(sample, object));
     };
-    add(alarmSample, carrier);
-    add(fireSample, fires[0]);
-    add(fireSample, fires[1]);
+    add(alarmSample.get(), carrier);
+    add(fireSample.get(), fires[0]);
+    add(fireSample.get(), fires[1]);
     for (int i = 0; i < 3; ++i) {
-        add(motorSample, zeros[i]);
-        add(motorSample, wildcats[i]);
+        add(motorSample.get(), zeros[i]);
+        add(motorSample.get(), wildcats[i]);
     }
 }
 
@@ -431,6 +420,11 @@ void IslandScene::ForgetWorldObjects() {
 }
 
 void IslandScene::UnloadIslandScene(GLApp* app) {
+    EmptyWorld(app);
+    DropSounds();
+}
+
+void IslandScene::EmptyWorld(GLApp* app) {
     // A sky box the world has not been given yet is still the scene's.
     bool skyboxHeld = skybox != nullptr;
     if (app->world) {
@@ -441,18 +435,15 @@ void IslandScene::UnloadIslandScene(GLApp* app) {
     }
     if (skyboxHeld) delete skybox;
     ForgetWorldObjects();
-    delete alarmSample;
-    delete fireSample;
-    delete motorSample;
-    alarmSample = fireSample = motorSample = nullptr;
-    if (waterSound) waterSound->Stop();
-    delete waterSound;
-    delete waterSample;
-    waterSound = nullptr;
-    waterSample = nullptr;
-    if (windSound) windSound->Stop();
-    delete windSound;
-    delete windSample;
-    windSound = nullptr;
-    windSample = nullptr;
+}
+
+void IslandScene::DropSounds() {
+    // A sound stops as it goes; each loop goes before its sample.
+    alarmSample.reset();
+    fireSample.reset();
+    motorSample.reset();
+    waterSound.reset();
+    waterSample.reset();
+    windSound.reset();
+    windSample.reset();
 }

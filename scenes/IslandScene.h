@@ -8,11 +8,13 @@
 
 #include "app/BasicScene.h"
 #include "foundation/M3Vector.h"
+#include "sound/FM3DSample.h"
+#include "sound/FMSample.h"
+#include "sound/FMSound.h"
+
+#include <memory>
 
 class DRZipFile;
-class FM3DSample;
-class FMSample;
-class FMSound;
 class GLApp;
 class GLEmitter;
 class GLFlatTerrain;
@@ -27,13 +29,13 @@ class GLWorld;
 
 class IslandScene : public BasicScene {
   public:
-    FMSound* waterSound = nullptr; // the two ambient loops, owned
-    FMSound* windSound = nullptr;
-    FMSample* waterSample = nullptr; // owned
-    FMSample* windSample = nullptr;
-    FM3DSample* alarmSample = nullptr; // positioned samples, owned
-    FM3DSample* fireSample = nullptr;
-    FM3DSample* motorSample = nullptr;
+    std::unique_ptr<FMSound> waterSound; // the two ambient loops
+    std::unique_ptr<FMSound> windSound;
+    std::unique_ptr<FMSample> waterSample;
+    std::unique_ptr<FMSample> windSample;
+    std::unique_ptr<FM3DSample> alarmSample; // positioned samples
+    std::unique_ptr<FM3DSample> fireSample;
+    std::unique_ptr<FM3DSample> motorSample;
     GLMirroredSkybox* skybox = nullptr; // the scene's until handed to the world
     GLFlatTerrain* sea = nullptr;       // everything below is the world's
     GLSunLight* sun = nullptr;
@@ -101,8 +103,13 @@ class IslandScene : public BasicScene {
     // Sea against wind for a camera height: full wind from 30 up.
     void MixAmbient(float height);
 
-    // Empties the world, forgets its objects, frees the samples and stops the loops.
+    // Empties the world, then drops the scene's sounds and samples.
     void UnloadIslandScene(GLApp* app);
+    // Clears the world's objects and backgrounds (and a sky box not handed to it yet)
+    // and forgets the pointers into them.
+    void EmptyWorld(GLApp* app);
+    // Stops and frees the ambient loops and frees the samples.
+    void DropSounds();
     void ForgetWorldObjects();
 
   private:

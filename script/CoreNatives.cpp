@@ -1,7 +1,7 @@
 // CoreNatives.cpp — the core native table: argument access, heap space, string
 // length and conversion, the script's own random generator, min/max/clamp and
 // printing to the console. Needs AmxMachine (address checks) and GLConsole.
-#include "script/AmxNatives.h"
+#include "script/CoreNatives.h"
 #include "script/GLConsole.h"
 
 #include <ctime>

@@ -2,7 +2,7 @@
 // the running script. Needs SLInterpreter and the script compiler's compile operation.
 #include "script/GLConsole.h"
 
-#include "script/ScCompile.h"
+#include "small/ScCompile.h"
 
 #include <cctype>
 #include <climits>

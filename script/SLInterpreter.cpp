@@ -1,11 +1,12 @@
 // SLInterpreter.cpp — loading a compiled script into the abstract machine with both
 // native tables and the host's, and running it under the instruction budget.
-// Needs script/AmxMachine.h, script/AmxNatives.h and data/DRDataFile.h.
+// Needs small/AmxMachine.h, script/CoreNatives.h, small/AmxNatives.h and data/DRDataFile.h.
 #include "script/SLInterpreter.h"
 
 #include "data/DRData.h"
 #include "data/DRDataFile.h"
-#include "script/AmxNatives.h"
+#include "script/CoreNatives.h"
+#include "small/AmxNatives.h"
 
 #include <algorithm>
 #include <cstdlib>

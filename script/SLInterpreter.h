@@ -1,10 +1,10 @@
 // SLInterpreter.h — one loaded script and its abstract machine: loads a compiled file
 // with both native tables (and the host's own, when the program offers one) and runs
 // it a slice at a time for the console.
-// Needs script/AmxMachine.h and, for LoadFile, the data layer's file reader.
+// Needs small/AmxMachine.h and, for LoadFile, the data layer's file reader.
 #pragma once
 
-#include "script/AmxMachine.h"
+#include "small/AmxMachine.h"
 
 #include <cstdint>
 

@@ -104,11 +104,10 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
                                       "share/man/man1/smallrun.1brakewater.gz",
                                       "share/doc/brakewater/copyright",
                                       "share/doc/brakewater/changelog.gz"};
-    for (const char* part : {"script", "demo"})
-        for (const char* folder : {"include", "examples"})
-            for (const auto& entry : fs::directory_iterator(fs::path(source) / part / folder))
-                expected.insert(std::string("share/brakewater/") + folder + "/" +
-                                entry.path().filename().string());
+    for (const char* folder : {"small/include", "script/examples", "demo/include", "demo/examples"})
+        for (const auto& entry : fs::directory_iterator(fs::path(source) / folder))
+            expected.insert("share/brakewater/" + fs::path(folder).filename().string() + "/" +
+                            entry.path().filename().string());
     for (int size : kIconSizes)
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                         "/apps/brakewater.png");
@@ -130,7 +129,8 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     const fs::path entry = prefix / "share/applications" / (kAppId + ".desktop");
     EXPECT_EQ(std::system(("desktop-file-validate " + Quoted(entry)).c_str()), 0);
     const std::set<std::string> entryLines = Lines(ReadFile(entry.string()));
-    EXPECT_TRUE(entryLines.count("Exec=" + (prefix / "games/brakewater").string())) << ReadFile(entry.string());
+    EXPECT_TRUE(entryLines.count("Exec=" + (prefix / "games/brakewater").string()))
+        << ReadFile(entry.string());
     EXPECT_TRUE(entryLines.count("Icon=brakewater"));
     EXPECT_EQ(fs::read_symlink(prefix / "libexec/brakewater/include"), "../../share/brakewater/include");
 

@@ -18,7 +18,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/SceneTestSupport.h"
 #include "script/GLConsole.h"
-#include "script/ScCompile.h"
+#include "small/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundDevice.h"
 
@@ -41,7 +41,7 @@ std::string SourceDir() {
 // demo's include folder beside the standard one.
 std::vector<uint8_t> Compile(const std::string& path, const std::string* text = nullptr) {
     ScCompileOptions options;
-    options.includeDir = SourceDir() + "/script/include";
+    options.includeDir = SourceDir() + "/small/include";
     options.extraIncludeDirs = {SourceDir() + "/demo/include"};
     std::string messages;
     ScResult result = ScCompileSource(path, text, options, [&](const char* t) { messages += t; });

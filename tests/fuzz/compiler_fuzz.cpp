@@ -1,8 +1,8 @@
 // compiler_fuzz.cpp — libFuzzer target: feeds arbitrary text to the Small compiler as a
 // source file. Whatever the text, the compiler must end with messages, never crash,
 // hang or run out of memory. Include files come from the source tree.
-// Needs the compiler library (script/ScCompile.h).
-#include "script/ScCompile.h"
+// Needs the compiler library (small/ScCompile.h).
+#include "small/ScCompile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace {
 std::string IncludeDir() {
     std::string here = __FILE__;
     size_t at = here.rfind("tests/fuzz/");
-    return (at == std::string::npos ? std::string("script") : here.substr(0, at) + "script") + "/include";
+    return (at == std::string::npos ? std::string("small") : here.substr(0, at) + "small") + "/include";
 }
 
 } // namespace

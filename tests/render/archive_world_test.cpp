@@ -127,7 +127,7 @@ class ArchiveWorldTest : public ::testing::Test {
     static GLMaterial* Material(GLTexture* texture) {
         auto* material = new GLMaterial;
         material->ambient = material->diffuse = GLColor(1, 1, 1, 1);
-        material->texture = texture->AddRef();
+        material->texture = Held<GLTexture>(texture);
         return material;
     }
 
@@ -156,7 +156,7 @@ class ArchiveWorldTest : public ::testing::Test {
         auto* sea = new GLMaterial;
         sea->ambient = GLColor(0.7f, 0.7f, 0.7f, 1);
         sea->diffuse = GLColor(0, 0.5f, 0.9f, 1);
-        sea->texture = (new GLAnimatedTexture(16, water, 1.5f, true))->AddRef();
+        sea->texture = Held<GLTexture>(new GLAnimatedTexture(16, water, 1.5f, true));
         for (DRImage* picture : water)
             delete picture;
         auto* plane = new GLFlatTerrain(sea, 3000, 200);
@@ -166,8 +166,8 @@ class ArchiveWorldTest : public ::testing::Test {
         GLTexture* detail = Texture("detail.jpg", true);
         auto* ground = new GLMaterial;
         ground->diffuse = GLColor(1, 1, 1, 1);
-        ground->texture = Texture("terrain1.jpg")->AddRef();
-        ground->secondTexture = detail->AddRef();
+        ground->texture = Held<GLTexture>(Texture("terrain1.jpg"));
+        ground->secondTexture = Held<GLTexture>(detail);
         island = new GLHeightField(archive->LoadImage("terrain1.png"), ground, 256, 256, 32, 4, 8);
         island->SetPosition(M3Vector(500, -4, 0));
         world->AddObject(island);

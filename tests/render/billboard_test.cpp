@@ -43,7 +43,7 @@ GLTexture* HalfTransparentTexture() {
 GLMaterial* TexturedMaterial(GLTexture* texture) {
     auto* material = new GLMaterial;
     material->ambient = material->diffuse = GLColor(1, 1, 1, 1);
-    material->texture = texture ? texture->AddRef() : nullptr;
+    material->texture = Held<GLTexture>(texture);
     return material;
 }
 

@@ -277,7 +277,7 @@ TEST(Font, TextLineIsDrawnCentredOnItsOriginAndRestoresState) {
     std::fill(picture.pixels, picture.pixels + 4 * 4 * 3, 200);
     auto* shiny = new GLMaterial;
     shiny->emission = GLColor(1, 1, 1, 1);
-    shiny->reflectionMap = (new GLTexture(&picture, true))->AddRef();
+    shiny->reflectionMap = Held<GLTexture>(new GLTexture(&picture, true));
     shiny->reflectivity = 0.5f;
     GLText reflective("II", font, shiny);
     GLCamera camera;

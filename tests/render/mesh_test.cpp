@@ -319,7 +319,7 @@ TEST_F(MeshTest, TexturedMeshLitByOneLight) {
         SCOPED_TRACE(multitexture ? "multitexture" : "one texture unit");
         UseMultitexture(multitexture);
         auto* textured = (new GLMaterial)->AddRef();
-        textured->texture = RedGreenTexture()->AddRef();
+        textured->texture = Held<GLTexture>(RedGreenTexture());
         textured->diffuse = GLColor(1, 1, 1, 1);
         auto* blue = (new GLMaterial)->AddRef();
         blue->diffuse = GLColor(0.1f, 0.2f, 1.0f, 1);
@@ -429,10 +429,10 @@ TEST_F(MeshTest, ReflectionAndBumpPassesRestoreTheState) {
         UseMultitexture(v.multitexture);
         auto* material = (new GLBumpMaterial)->AddRef();
         material->diffuse = GLColor(0.2f, 0.2f, 0.2f, 1);
-        material->texture = PlainTexture(255, 255, 255)->AddRef();
-        material->reflectionMap = PlainTexture(255, 160, 0)->AddRef();
+        material->texture = Held<GLTexture>(PlainTexture(255, 255, 255));
+        material->reflectionMap = Held<GLTexture>(PlainTexture(255, 160, 0));
         material->reflectivity = 0.8f;
-        if (v.mask) material->secondTexture = PlainTexture(255, 255, 255)->AddRef();
+        if (v.mask) material->secondTexture = Held<GLTexture>(PlainTexture(255, 255, 255));
         if (v.bumped) {
             material->bumpStrength = 1.0f;
             material->SetBumpMap(new GLBumpMap(PlainTexture(200, 200, 200), PlainTexture(55, 55, 55)));
@@ -452,7 +452,7 @@ TEST_F(MeshTest, ReflectionAndBumpPassesRestoreTheState) {
 
 TEST_F(MeshTest, BumpedMeshWithoutBumpInputsDrawsLikeAMesh) {
     auto* material = (new GLMaterial)->AddRef();
-    material->texture = RedGreenTexture()->AddRef();
+    material->texture = Held<GLTexture>(RedGreenTexture());
     GLMesh plain(Cube(), material);
     GLBumpedMesh bumped(Cube(), material);
     material->Release();

@@ -100,7 +100,7 @@ class TerrainTest : public ::testing::Test {
 
 TEST_F(TerrainTest, SeaTextureStaysInTheWorldWhileTheSquareFollowsTheCamera) {
     auto* material = new GLMaterial;
-    material->texture = PlainTexture(255, 255, 255)->AddRef();
+    material->texture = Held<GLTexture>(PlainTexture(255, 255, 255));
     GLFlatTerrain sea(material, 3000, 200);
     EXPECT_EQ(material->refCount, 1);
     LookDown(2000);
@@ -136,7 +136,7 @@ TEST_F(TerrainTest, ReflectiveSeaAddsItsColourTimesTheMirroredImage) {
     auto* material = new GLMaterial;
     material->ambient = material->diffuse = GLColor(0, 0, 0, 1);
     material->emission = GLColor(0.2f, 0.4f, 0.6f, 1);
-    material->texture = PlainTexture(255, 255, 255)->AddRef();
+    material->texture = Held<GLTexture>(PlainTexture(255, 255, 255));
     GLFlatTerrain sea(material, 3000, 200);
     const float black[4] = {0, 0, 0, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
@@ -370,8 +370,8 @@ TEST_F(TerrainTest, MirroredPassShowsOnlyWhatStandsAboveTheWater) {
 
 TEST_F(TerrainTest, DrawsLeaveTheStateAsFound) {
     GLMaterial* material = (new GLMaterial)->AddRef(); // shared by both rounds
-    material->texture = PlainTexture(200, 150, 100)->AddRef();
-    material->secondTexture = PlainTexture(128, 128, 128)->AddRef();
+    material->texture = Held<GLTexture>(PlainTexture(200, 150, 100));
+    material->secondTexture = Held<GLTexture>(PlainTexture(128, 128, 128));
     for (bool multitexture : {true, false}) {
         UseMultitexture(multitexture);
         GLHeightField field(GreyPicture(64, 64, [](int r, int c) { return (r * c) % 256; }), material, 256,

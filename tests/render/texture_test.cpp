@@ -114,10 +114,10 @@ TEST_F(TextureTest, MaterialsShareTexturesByReferenceCount) {
 
     GLMaterial* first = (new GLMaterial)->AddRef();
     GLMaterial* second = (new GLMaterial)->AddRef();
-    first->texture = shared->AddRef();
-    second->texture = shared->AddRef();
-    second->secondTexture = own->AddRef();
-    second->reflectionMap = map->AddRef();
+    first->texture = Held<GLTexture>(shared);
+    second->texture = Held<GLTexture>(shared);
+    second->secondTexture = Held<GLTexture>(own);
+    second->reflectionMap = Held<GLTexture>(map);
     EXPECT_EQ(shared->refCount, 2);
 
     const GLuint sharedName = shared->name, ownName = own->name, mapName = map->name;
@@ -143,7 +143,7 @@ TEST_F(TextureTest, MaterialAppliesItsColoursAndReflection) {
     EXPECT_FLOAT_EQ(colour[0], 10.0f);
 
     DRImage* image = Picture(2, 2, false, false, 9);
-    material->reflectionMap = (new GLTexture(image, false))->AddRef();
+    material->reflectionMap = Held<GLTexture>(new GLTexture(image, false));
     delete image;
     material->reflectivity = 0.25f;
     ASSERT_TRUE(material->IsReflective());

@@ -166,9 +166,9 @@ TEST_F(FlightTest, ComingRoundDoesNotThrowTheFireOrItsSound) {
 
 TEST_F(FlightTest, WindAndSeaAreMixedByHeight) {
     FMSample water(4, "RIFF"), wind(4, "RIFF");
-    scene.waterSound = new FMSound(-1, &water);
+    scene.waterSound = std::make_unique<FMSound>(-1, &water);
     scene.waterSound->Play(); // channel 0
-    scene.windSound = new FMSound(-1, &wind);
+    scene.windSound = std::make_unique<FMSound>(-1, &wind);
     scene.windSound->Play(); // channel 1
     struct Case {
         float height;
@@ -190,11 +190,8 @@ TEST_F(FlightTest, WindAndSeaAreMixedByHeight) {
     }
     Frame(); // the same height again: no change
     EXPECT_TRUE(device.Take().empty());
-    scene.waterSound->Stop();
-    scene.windSound->Stop();
-    delete scene.waterSound;
-    delete scene.windSound;
-    scene.waterSound = scene.windSound = nullptr;
+    scene.waterSound.reset(); // stopped as they go
+    scene.windSound.reset();
 }
 
 TEST_F(FlightTest, KeyOneAsksForTheIntroWithoutMovingAnything) {

@@ -234,11 +234,11 @@ TEST_F(IntroStepTest, TheFleetAppearsWithNineSoundsInOrderAndFliesPast) {
     // of pairs, and the first frame's order by construction below).
     std::vector<std::pair<const GLObject*, const FMSample*>> made,
         expected = {
-            {scene.carrier, scene.alarmSample},     {scene.fires[0], scene.fireSample},
-            {scene.fires[1], scene.fireSample},     {scene.zeros[0], scene.motorSample},
-            {scene.wildcats[0], scene.motorSample}, {scene.zeros[1], scene.motorSample},
-            {scene.wildcats[1], scene.motorSample}, {scene.zeros[2], scene.motorSample},
-            {scene.wildcats[2], scene.motorSample},
+            {scene.carrier, scene.alarmSample.get()},     {scene.fires[0], scene.fireSample.get()},
+            {scene.fires[1], scene.fireSample.get()},     {scene.zeros[0], scene.motorSample.get()},
+            {scene.wildcats[0], scene.motorSample.get()}, {scene.zeros[1], scene.motorSample.get()},
+            {scene.wildcats[1], scene.motorSample.get()}, {scene.zeros[2], scene.motorSample.get()},
+            {scene.wildcats[2], scene.motorSample.get()},
         };
     for (int i = 0; i < world.soundSources.count; ++i)
         made.push_back({world.soundSources.items[i]->object, world.soundSources.items[i]->sound->sample});

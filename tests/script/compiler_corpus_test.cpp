@@ -2,10 +2,11 @@
 // on the abstract machine with both native tables; what it prints and the code it
 // ends with must match <name>.out and its "// exit code: N" line (default 0).
 // Needs the compiler, the machine and the natives (bw_script); BW_SOURCE_DIR.
-#include "script/AmxMachine.h"
-#include "script/AmxNatives.h"
+#include "script/CoreNatives.h"
 #include "script/GLConsole.h"
-#include "script/ScCompile.h"
+#include "small/AmxMachine.h"
+#include "small/AmxNatives.h"
+#include "small/ScCompile.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ int Execute(std::vector<uint8_t> image, std::string& output) {
 RunResult CompileAndRun(const std::filesystem::path& source) {
     RunResult run;
     ScCompileOptions options;
-    options.includeDir = SourceDir() + "/script/include";
+    options.includeDir = SourceDir() + "/small/include";
     ScResult result =
         ScCompileSource(source.string(), nullptr, options, [&](const char* t) { run.messages += t; });
     if (result.errors > 0) return run;

@@ -3,7 +3,7 @@
 // scratch working directory.
 #include "script/GLConsole.h"
 
-#include "AmxAssembler.h"
+#include "small/AmxAssembler.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -195,7 +195,7 @@ TEST_F(Console, CompileThenRun) {
     const char* source = std::getenv("BW_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     fs::path include = fs::read_symlink("/proc/self/exe").parent_path() / "include";
-    fs::copy(fs::path(source) / "script/include", include,
+    fs::copy(fs::path(source) / "small/include", include,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream("hello.sma") << "main()\n{\n    print(\"Hello^n\")\n}\n";
 

@@ -4,7 +4,7 @@
 // inside fused instructions land exactly where the plain instructions would.
 #include "data/DRData.h"
 #include "script/GLConsole.h"
-#include "script/ScCompile.h"
+#include "small/ScCompile.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(MachineCorpus, EverySliceSizeGivesTheExpectedOutput) {
     ASSERT_FALSE(programs.empty());
 
     ScCompileOptions options;
-    options.includeDir = (root / "script/include").string();
+    options.includeDir = (root / "small/include").string();
     for (const auto& program : programs) {
         SCOPED_TRACE(program.filename().string());
         const std::string text = ReadText(program);

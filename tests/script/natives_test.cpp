@@ -1,11 +1,11 @@
 // natives_test.cpp — the core and float native tables called from hand-assembled
 // scripts: results, the errors they raise, and what print writes to the console.
 #include "data/DRData.h"
-#include "script/AmxNatives.h"
+#include "script/CoreNatives.h"
 #include "script/GLConsole.h"
 #include "script/SLInterpreter.h"
 
-#include "AmxAssembler.h"
+#include "small/AmxAssembler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "render/GLCamera.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
-#include "script/ScCompile.h"
+#include "small/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
 

@@ -5,9 +5,9 @@
 //            several stack and are searched in the order given
 //   -l       print a listing of the compiled file after compiling
 //   -d       list an existing compiled file instead of compiling
-// Needs the compiler library (script/ScCompile.h, script/ScDisasm.h).
-#include "script/ScCompile.h"
-#include "script/ScDisasm.h"
+// Needs the compiler library (small/ScCompile.h, small/ScDisasm.h).
+#include "small/ScCompile.h"
+#include "small/ScDisasm.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,0 +1,4 @@
+// Reaches up two layers.
+#include "low/Low.h"
+
+#include "high/High.h"
