@@ -292,14 +292,16 @@ intptr_t GLWin::WndProc(PlatformWindow* window, WindowMessage message, WParam wP
     }
 }
 
-void GLWin::RunFrame() {
-    AdvanceFrameClock(ReadPerformanceCounter());
+void GLWin::RunFrame(int64_t now, GLFrameHook* hook) {
+    AdvanceFrameClock(now);
     ReadPads();
     if (console && !console->suspended) console->Step(frameTime);
     DrawScene();
+    if (hook) hook->SceneUpdated();
     Render();
     if (screenshotWanted) SaveScreenshot();
     UpdateSound3D();
+    if (hook) hook->FrameDrawn();
     SwapGLWindow(hdc);
 }
 
@@ -360,7 +362,7 @@ int GLWin::MainLoop() {
             if (!Create()) return 0;
             continue;
         }
-        RunFrame();
+        RunFrame(ReadPerformanceCounter());
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // the platform layer and the console.
 #pragma once
 
+#include "app/GLFrameHook.h"
 #include "app/GLPadReader.h"
 #include "platform/Window.h"
 #include "render/GLRenderer.h"
@@ -78,8 +79,10 @@ class GLWin : public GLRenderer {
     // Handles messages and runs frames until Esc, a quit message or a failed
     // full-screen switch. Returns the exit code: the quit message's code, else 0.
     int MainLoop();
-    // One frame: clock, console script step, scene, world and overlays, sound, swap.
-    void RunFrame();
+    // One frame: the clock to `now` (performance counter ticks), pads, console script
+    // step, scene, world and overlays, screenshot, sound, swap. A hook joins in at
+    // two points; the main loop runs without one.
+    void RunFrame(int64_t now, GLFrameHook* hook = nullptr);
     // Writes the frame just drawn (before it is shown) and sets the notice line.
     void SaveScreenshot();
     // The one-line notice at the top left, shown for a few seconds.

@@ -375,6 +375,39 @@ TEST_F(WindowLifeTest, MainLoopRunsFramesSwitchesOnF11AndEndsOnEsc) {
     EXPECT_GT(totalTime, 0.0f);
 }
 
+// The capture tool runs the program's own frame step; its hook sees the scene's
+// update before the world is drawn, and the drawn frame before it is shown.
+TEST_F(WindowLifeTest, AFrameHookJoinsTheFrameBetweenItsStages) {
+    struct Hook final : GLFrameHook {
+        std::vector<std::string>* log;
+        void SceneUpdated() override { log->push_back("scene updated"); }
+        void FrameDrawn() override {
+            unsigned char pixel[4] = {};
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            log->push_back(pixel[0] > 200 ? "drawn" : "not drawn");
+        }
+    };
+    std::vector<std::string> log;
+    Hook hook;
+    hook.log = &log;
+    ResetFrameClock();
+    secondsPerTick = 1.0f / float(PerformanceFrequency());
+    ASSERT_TRUE(app.Create());
+    app.helpMode = 0;
+    app.showFps = false;
+    app.onFrame = [&](int) {
+        log.push_back("scene");
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const int64_t start = FrameClockReading();
+    app.RunFrame(start + PerformanceFrequency() / 10, &hook);
+    app.RunFrame(start + PerformanceFrequency() / 5, &hook);
+    EXPECT_EQ(log, (std::vector<std::string>{"scene", "scene updated", "drawn", "scene", "scene updated",
+                                             "drawn"}));
+    EXPECT_NEAR(totalTime, 0.1f, 0.001f); // the first frame starts the clock
+}
+
 TEST_F(WindowLifeTest, MainLoopReturnsTheQuitCode) {
     ASSERT_TRUE(app.Create());
     PostWindowMessage(app.hwnd, WindowMessage::Close, 0, 0);
@@ -430,7 +463,7 @@ TEST_F(WindowLifeTest, F12SavesTheFrameWithoutItsNoticeIntoThePicturesFolder) {
     // A notice from an earlier picture is not in this one.
     app.notice = "Screenshot saved: an earlier one";
     app.noticeUntil = totalTime + 100.0f;
-    app.RunFrame();
+    app.RunFrame(ReadPerformanceCounter());
     EXPECT_FALSE(app.screenshotWanted);
 
     std::vector<std::string> files = FilesIn(shots);
@@ -488,7 +521,7 @@ TEST_F(WindowLifeTest, F12SavesTheFrameWithoutItsNoticeIntoThePicturesFolder) {
     EXPECT_EQ(path.rfind("./brakewater-", 0), 0u) << path;
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/" + path.substr(2)));
     app.screenshotWanted = true;
-    app.RunFrame();
+    app.RunFrame(ReadPerformanceCounter());
     const std::string shown = "Screenshot saved: " + std::filesystem::current_path().string() + "/";
     EXPECT_EQ(app.notice.rfind(shown, 0), 0u) << app.notice;
     EXPECT_TRUE(std::regex_match(app.notice.substr(std::min(shown.size(), app.notice.size())),

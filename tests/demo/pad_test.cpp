@@ -7,6 +7,7 @@
 
 #include "app/SplashScene.h"
 #include "platform/FrameClock.h"
+#include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
 #include "scenes/GameScene.h"
@@ -127,7 +128,7 @@ TEST_F(PadAppTest, ButtonsChooseOnTheSplashAndToggleHelpAndConsole) {
 
 TEST_F(PadAppTest, APadPluggedInAndPulledOutMidFlight) {
     VirtualGameDevice stick(VirtualGameDevice::Stick);
-    app.RunFrame(); // the program's own frame reads the devices
+    app.RunFrame(ReadPerformanceCounter()); // the program's own frame reads the devices
     EXPECT_EQ(app.pad.sticks, 1);
     EXPECT_EQ(app.notice, "Joystick connected: Virtual Flight Stick");
     Press(stick, 0);

@@ -3,6 +3,7 @@
 // offscreen video driver with a silent sound output, enters the chosen scene, runs
 // frames with a fixed frame time and reads the pictures back. Needs the whole program
 // (bw_demo), whose PNG writer saves the pictures.
+#include "app/GLFrameHook.h"
 #include "data/DRPngWriter.h"
 #include "data/Exception.h"
 #include "demo/Brakewater.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +36,14 @@
 #include <vector>
 
 namespace {
+// The tool's part of each frame the program's own loop runs: the camera's path,
+// the frame's timing and its pictures.
+class CaptureFrame final : public GLFrameHook {
+  public:
+    std::function<void()> sceneUpdated, frameDrawn;
+    void SceneUpdated() override { sceneUpdated(); }
+    void FrameDrawn() override { frameDrawn(); }
+};
 
 const char* const kUsage =
     "usage: capture [options]\n"
@@ -462,33 +472,19 @@ int main(int argc, char** argv) {
     const int64_t ticksPerFrame = int64_t(std::llround(options.dt / secondsPerTick));
     std::vector<double> wall, cpu, process;
     int frame = 0;
-    bool ok = true;
-    while (frame < options.frames) {
-        ++frame;
-        // A key is held when any of its ranges holds this frame.
-        for (const Hold& hold : options.holds)
-            app->keys[hold.key] = false;
-        for (const Hold& hold : options.holds)
-            if (frame >= hold.from && frame <= hold.to) app->keys[hold.key] = true;
-        app->mouseDX += options.mouseDX;
-        app->mouseDY += options.mouseDY;
-
-        const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
-        // Fixed steps from the clock's last reading, which a scene switch moves to the
-        // end of the new scene's load.
-        AdvanceFrameClock(FrameClockReading() + ticksPerFrame);
-        app->ReadPads();
-        if (console && !console->suspended) console->Step(frameTime);
-        app->DrawScene();
+    bool ok = true, last = false;
+    double wallStart = 0, cpuStart = 0, processStart = 0;
+    CaptureFrame hook;
+    hook.sceneUpdated = [&] {
         if (options.path) PlaceOnPath(camera, totalTime);
-        app->Render();
-        UpdateSound3D();
+    };
+    hook.frameDrawn = [&] {
         glFinish();
         wall.push_back(WallSeconds() - wallStart);
         cpu.push_back(ThreadSeconds() - cpuStart);
         process.push_back(ProcessSeconds() - processStart);
 
-        bool last = frame == options.frames;
+        last = frame == options.frames;
         if (intro && intro->phase != phase) {
             phase = intro->phase;
             if (options.timedemo) std::printf("step %d begins at %8.2f s\n", phase, totalTime);
@@ -499,7 +495,21 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
                 ok = false;
             }
-        SwapGLWindow(app->hdc);
+    };
+    while (frame < options.frames) {
+        ++frame;
+        // A key is held when any of its ranges holds this frame.
+        for (const Hold& hold : options.holds)
+            app->keys[hold.key] = false;
+        for (const Hold& hold : options.holds)
+            if (frame >= hold.from && frame <= hold.to) app->keys[hold.key] = true;
+        app->mouseDX += options.mouseDX;
+        app->mouseDY += options.mouseDY;
+
+        wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
+        // The program's own frame, in fixed steps from the clock's last reading (which
+        // a scene switch moves to the end of the new scene's load).
+        app->RunFrame(FrameClockReading() + ticksPerFrame, &hook);
         if (last) break;
     }
     for (auto at = options.shots.upper_bound(frame); at != options.shots.end(); ++at) {
