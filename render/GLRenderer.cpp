@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
+#include "render/GLFrameProfile.h"
 #include "render/GLWorld.h"
 
 #include <GL/gl.h>
@@ -182,4 +183,5 @@ void GLRenderer::Render() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+    GLFrameProfile::Mark(GLFrameProfile::Overlays);
 }

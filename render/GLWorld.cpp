@@ -5,6 +5,7 @@
 #include "render/GLWorld.h"
 
 #include "render/GLCamera.h"
+#include "render/GLFrameProfile.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -24,7 +25,9 @@ void ClipActive(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
 }
 
 void DrawVisible(GLObject* object, GLCamera& camera) {
-    if (object->active && !object->culled) object->Draw(camera);
+    if (!object->active || object->culled) return;
+    object->Draw(camera);
+    GLFrameProfile::Add(GLFrameProfile::Objects);
 }
 
 // Keys are distances, largest first: the nearest object is the last one.
@@ -154,20 +157,29 @@ void GLWorld::PlaceLights(GLCamera& camera, bool enable) {
 // The frame's stages, in order. Culling uses the planes of the previous frame's view.
 void GLWorld::Draw(GLCamera* camera) {
     if (!camera) return;
+    using Profile = GLFrameProfile;
     GLCamera& view = *camera;
     const bool reflects = Reflects();
     BeginFrame(view, reflects);
     CullAndSort(view);
     UpdateSoundSources();
+    Profile::Mark(Profile::SetUp);
     DrawBackgrounds(view);
+    Profile::Mark(Profile::Backgrounds);
     view.ApplyView();
     if (reflects)
         DrawMirrored(view);
     else
         PlaceLights(view, true);
+    Profile::Mark(Profile::Mirrored);
     if (water && water->visible) water->Draw(view);
-    DrawObjects(view);
+    Profile::Mark(Profile::Water);
+    DrawNearestFirst(opaqueObjects, view);
+    Profile::Mark(Profile::Opaque);
+    DrawFarthestFirst(transparentObjects, view);
+    Profile::Mark(Profile::Transparent);
     DrawHalos(view);
+    Profile::Mark(Profile::Halos);
 }
 
 // The world's ambient light, every light unit off until the lights are placed, and the

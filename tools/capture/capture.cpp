@@ -10,10 +10,12 @@
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
+#include "render/GLFrameProfile.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
+#include "tools/capture/GLCallCounter.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -57,6 +59,11 @@ const char* const kUsage =
     "  --null-driver          let the OpenGL driver drop all drawing (GALLIUM_NOOP), so that the\n"
     "                         CPU time per frame is the engine's own\n"
     "  --until-phase P        (intro) stop once step P has begun, or after --frames frames\n"
+    "  --seed N               seed the random numbers (trees, flares, particles) with N instead\n"
+    "                         of the clock, so that two runs draw the same pictures\n"
+    "  --profile              print where the frame's time goes, stage by stage, with the\n"
+    "                         triangles, fragments, texture binds and state changes of each\n"
+    "                         (the driver finishes every stage, so the frames run slower)\n"
     "  --help                 this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the scene could not be entered or a file not written,\n"
@@ -86,6 +93,8 @@ struct Options {
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
+    bool profile = false;
+    long seed = -1;
     int untilPhase = -1;
 };
 
@@ -180,6 +189,14 @@ Options Parse(int argc, char** argv) {
             o.timedemo = true;
         } else if (arg == "--null-driver") {
             o.nullDriver = true;
+        } else if (arg == "--seed") {
+            const char* text = value();
+            char* end = nullptr;
+            o.seed = std::strtol(text, &end, 10);
+            if (end == text || *end || o.seed < 0 || o.seed > 0x7FFFFFFF)
+                Fail("the seed is a whole number from 0 to 2147483647");
+        } else if (arg == "--profile") {
+            o.profile = true;
         } else if (arg == "--until-phase") {
             o.untilPhase = std::atoi(value());
         } else {
@@ -299,7 +316,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "capture: cannot change to %s\n", options.dir.c_str());
         return 1;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0); // unless another is asked for
     if (options.nullDriver) setenv("GALLIUM_NOOP", "1", 1);
 
     // Nothing is heard: the loopback output is never mixed.
@@ -326,7 +343,13 @@ int main(int argc, char** argv) {
     }
     app->active = true;
     app->mouseCaptured = false; // the tool feeds the mouse motion itself
+    std::unique_ptr<GLFrameProfile> profile;
+    if (options.profile) {
+        profile = std::make_unique<GLFrameProfile>();
+        GLCallCounter::CountExtensionCalls();
+    }
 
+    if (options.seed >= 0) std::srand(unsigned(options.seed));
     // Enter the scene as the scene manager would, timing its Load.
     GLSceneManager& scenes = app->sceneManager;
     double loadSeconds = 0;
@@ -359,14 +382,20 @@ int main(int argc, char** argv) {
         app->mouseDX += options.mouseDX;
         app->mouseDY += options.mouseDY;
 
+        if (profile) {
+            profile->Attach();
+            profile->BeginFrame();
+        }
         const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
         counter += ticksPerFrame;
         AdvanceFrameClock(counter);
         if (console && !console->suspended) console->Step(frameTime);
         app->DrawScene();
         if (options.path) PlaceOnPath(camera, totalTime);
+        GLFrameProfile::Mark(GLFrameProfile::Update);
         app->Render();
         UpdateSound3D();
+        GLFrameProfile::Mark(GLFrameProfile::Update);
         glFinish();
         wall.push_back(WallSeconds() - wallStart);
         cpu.push_back(ThreadSeconds() - cpuStart);
@@ -384,7 +413,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
             ok = false;
         }
+        if (profile) profile->Skip();
         SwapGLWindow(app->hdc);
+        if (profile) {
+            GLFrameProfile::Mark(GLFrameProfile::Swap);
+            profile->EndFrame();
+            profile->Detach(); // scene changes and the teardown are not profiled
+        }
 
         if (intro && intro->phase != phase) {
             phase = intro->phase;
@@ -412,6 +447,7 @@ int main(int argc, char** argv) {
         std::printf("load                %.3f s\n", loadSeconds);
         std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
     }
+    if (profile) profile->Print(stdout);
 
     app->Destroy();
     app.reset();
