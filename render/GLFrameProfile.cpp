@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,18 @@ QueryEntries LoadQueryEntries() {
 QueryEntries& Entries() {
     static QueryEntries entries;
     return entries;
+}
+
+// The finish after each stage in a function of its own, so that an instruction-counting
+// profiler (valgrind's callgrind, with LP_NUM_THREADS=0 so that Mesa rasterises on the
+// calling thread) shows each stage's rasterising apart.
+template <int N> [[gnu::noinline]] void FinishStage() {
+    glFinish();
+}
+
+template <int... N> void FinishStage(int stage, std::integer_sequence<int, N...>) {
+    static void (*const finish[])() = {&FinishStage<N>...};
+    finish[stage]();
 }
 
 double Median(std::vector<double> values) {
@@ -123,7 +136,7 @@ void GLFrameProfile::BeginFrame() {
 
 void GLFrameProfile::EndStage(Stage finished) {
     if (!inFrame || finished < 0 || finished >= StageCount) return;
-    glFinish();
+    FinishStage(finished, std::make_integer_sequence<int, StageCount>());
     double measured[CountKinds] = {};
     ReadQueries(measured);
     current.seconds[finished] += Now() - lastMark;
