@@ -4,7 +4,8 @@
 # frame time, from the story text to free flight, and prints the simulated time at
 # which each step began, the frames per second, the engine's own CPU time per frame,
 # the load time and the peak memory. The engine's CPU time comes from a second run in
-# which the driver drops all drawing, so rasterisation does not count.
+# which the driver drops all drawing, so rasterisation does not count; a third run
+# prints the frame profile (capture --profile), stage by stage.
 # Usage: bench/timedemo.sh [build folder] [frame time in seconds], default build/release
 # and 0.05 (the cinematic's 163 simulated seconds in about 3300 frames).
 set -euo pipefail
@@ -18,6 +19,7 @@ frames=$(echo "scale=0; 400 / $dt" | bc -l)
 run() { "$capture" --scene 1 --timedemo --until-phase 7 --frames "$frames" --dt "$dt" --size 800x600 "$@"; }
 run > "$work/drawn"
 run --null-driver > "$work/engine"
+run --profile > "$work/profile"
 
 fps=$(value "frames per second" 1 "$work/drawn")
 mean=$(value "frames per second" 3 "$work/drawn")
@@ -36,3 +38,4 @@ printf "  %-34s %10.1f median, %.1f mean\n" "frames per second" "$fps" "$mean"
 printf "  %-34s %10.2f ms  (%.1f %% of the median frame)\n" "engine CPU per frame (median)" "$engine" "$share"
 printf "  %-34s %10.3f s\n" "load" "$(value "load" 1 "$work/drawn")"
 printf "  %-34s %10.1f MB\n" "peak memory" "$(value "peak memory" 1 "$work/drawn")"
+sed -n '/^frame profile/,$ s/^/  /p' "$work/profile"

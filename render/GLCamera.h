@@ -13,6 +13,10 @@ class GLCamera : public M3Reference, public GLFrustum {
     M3Vector heading;      // viewing direction on the horizontal plane, unit length
     float fov = 60.0f;     // vertical field of view in degrees
     bool mirrored = false; // the world is culling and drawing the reflection
+    // What the world asks an object to draw (GLObject::StandsAboveWater): all of it, or
+    // only what stands wholly above the water plane and later the rest.
+    enum class WaterPart { Whole, AboveWater, Rest };
+    WaterPart waterPart = WaterPart::Whole;
     bool lightDirectional = false;
     M3Vector lightVector;      // main light: direction when directional, else position
     M3Vector listenerPosition; // listener position last handed over, z negated

@@ -227,8 +227,11 @@ void GLHeightField::Draw(GLCamera& camera) {
     }
 
     SortVisibleBlocks(camera);
-    CallVisibleBlocks(detail);
-    if (listCount > kDetailLevels) {
+    // Land cells lie wholly above the water level, shore cells across it.
+    const bool land = camera.waterPart != GLCamera::WaterPart::Rest;
+    const bool shore = camera.waterPart != GLCamera::WaterPart::AboveWater;
+    if (land) CallVisibleBlocks(detail);
+    if (shore && listCount > kDetailLevels) {
         // Mirrored, only what stands above the water may show.
         if (camera.mirrored) {
             const GLdouble plane[4] = {0.0, 1.0, 0.0, -level};
@@ -246,6 +249,14 @@ void GLHeightField::Draw(GLCamera& camera) {
     }
     glPopAttrib();
     glPopMatrix();
+}
+
+GLObject::AboveWater GLHeightField::StandsAboveWater(const M3Matrix* parent) {
+    const AboveWater whole = GLObject::StandsAboveWater(parent);
+    if (parent || whole == AboveWater::Everything || !listCount) return whole;
+    // Upright, a local height h lies at world height m[5] × h + m[13].
+    const bool upright = m[1] == 0.0f && m[9] == 0.0f && m[5] > 0.0f;
+    return upright && m[5] * level + m[13] >= 0.0f ? AboveWater::Part : AboveWater::Nothing;
 }
 
 float GLHeightField::Height(float x, float z) const {

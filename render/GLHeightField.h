@@ -39,7 +39,11 @@ class GLHeightField : public GLObject {
                   float level, int detailRepeat);
     ~GLHeightField() override;
 
+    // Draws the land, the shore cells or both, as the camera's waterPart asks.
     void Draw(GLCamera& camera) override;
+    // Part for a field held by the world whose land cells all stand above the water:
+    // upright, its water level at or above the world's water plane.
+    AboveWater StandsAboveWater(const M3Matrix* parent) override;
 
     // The local height at local (x, z), minus the level; 0 outside the field.
     float Height(float x, float z) const;

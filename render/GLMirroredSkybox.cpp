@@ -2,6 +2,8 @@
 // upper one above the horizon y = 0 and its mirror image below. Needs OpenGL.
 #include "render/GLMirroredSkybox.h"
 
+#include <algorithm>
+
 namespace {
 // Corner (x, y, z) and texture coordinate (s, t).
 struct Corner {
@@ -66,4 +68,17 @@ GLMirroredSkybox::GLMirroredSkybox(GLTexture** textures, int blendSource, int bl
         glEnd();
         glEndList();
     }
+    // With a focal length of at least the pictures' size in texels, a pixel spans at
+    // most one texel across the middle of a face; only where a face is seen very
+    // obliquely, near the box's corners, does it span more and may the mip-maps' next
+    // level differ a little from the first (a narrow strip of the reflection).
+    GLint texels = 0;
+    for (int i = 0; i < 5; ++i) {
+        GLint width = 0, height = 0;
+        textures[i]->Bind();
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        texels = std::max({texels, width, height});
+    }
+    magnifiedFrom = float(texels);
 }

@@ -23,6 +23,15 @@ bool GLObject::IsOutside(const GLCamera& camera, float x, float y, float z) {
     return outside;
 }
 
+GLObject::AboveWater GLObject::StandsAboveWater(const M3Matrix* parent) {
+    float y = m[13];
+    if (parent) {
+        const float* p = parent->m;
+        y = p[1] * m[12] + p[5] * m[13] + p[9] * m[14] + p[13];
+    }
+    return y - radius > 0.0f ? AboveWater::Everything : AboveWater::Nothing;
+}
+
 void GLObject::Clip(GLCamera& camera, const M3Matrix* parent) {
     float x = m[12], y = m[13], z = m[14];
     if (parent) {

@@ -42,6 +42,14 @@ class GLObject : public GLClip, public M3Reference, public DSSortableObject {
     // Multiplies the modelview matrix by the object's frame; callers push and pop.
     void ApplyFrame() const { glMultMatrixf(m); }
 
+    // How much of the object stands wholly above the water plane y = 0, which the world
+    // may then draw before the sky and the sea that cover the rest: Everything, Nothing,
+    // or Part, which the object draws alone while the camera's waterPart asks for it
+    // (and the rest when it asks for that). By default the bounding sphere decides, at
+    // the place the parent's frame (when given) puts it.
+    enum class AboveWater { Nothing, Part, Everything };
+    virtual AboveWater StandsAboveWater(const M3Matrix* parent);
+
   protected:
     // The sphere test at point p (in the world's coordinates): sets `distance` to the
     // signed near-plane distance and returns whether the sphere is outside.

@@ -26,6 +26,17 @@ void GLObjects::Clip(GLCamera& camera, const M3Matrix* parent) {
     }
 }
 
+GLObject::AboveWater GLObjects::StandsAboveWater(const M3Matrix* parent) {
+    M3Reference frame = *this;
+    if (parent) frame.Compose(*parent);
+    bool any = false;
+    for (GLObject* member = First(); member; member = Next()) {
+        if (member->StandsAboveWater(&frame) != AboveWater::Everything) return AboveWater::Nothing;
+        any = true;
+    }
+    return any ? AboveWater::Everything : GLObject::StandsAboveWater(parent);
+}
+
 void GLObjects::Draw(GLCamera& camera) {
     glPushMatrix();
     ApplyFrame();

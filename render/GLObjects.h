@@ -20,6 +20,9 @@ class GLObjects : public GLObject, public DSList<GLObject, 1> {
     // the group's frame composed with the parent.
     void Clip(GLCamera& camera, const M3Matrix* parent) override;
     void Draw(GLCamera& camera) override;
+    // Everything when every member's sphere, where the group puts it, clears the water
+    // (the group's own sphere need not hold its members' offsets).
+    AboveWater StandsAboveWater(const M3Matrix* parent) override;
 
     // A new group sharing the shapes and materials of a model's meshes: one new active
     // mesh per member, in order; identity frame, not active. Members that are not

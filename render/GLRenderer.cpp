@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
+#include "render/GLFrameProfile.h"
 #include "render/GLWorld.h"
 
 #include <GL/gl.h>
@@ -159,4 +160,5 @@ void GLRenderer::Render() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+    GLFrameProfile::Mark(GLFrameProfile::Overlays);
 }

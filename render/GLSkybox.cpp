@@ -28,9 +28,20 @@ void GLSkybox::Draw(bool overlay) {
         glBlendFunc(blendSource, blendDestination);
     }
     glColor3f(colour.r, colour.g, colour.b);
+    GLint viewport[4];
+    GLfloat projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const bool magnified = magnifiedFrom > 0.0f && projection[5] * viewport[3] / 2.0f >= magnifiedFrom;
     for (int i = 0; i < count; ++i) {
         textures[i]->Bind();
+        GLint filter = GL_LINEAR;
+        if (magnified) {
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
         glCallList(listBase + i);
+        if (filter != GL_LINEAR) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     }
     glPopAttrib();
     glPopMatrix();

@@ -20,4 +20,11 @@ class GLSkybox : public GLBackground {
     GLuint listBase; // list listBase + i is drawn with texture i
     int count;
     Held<GLTexture>* textures;
+
+  protected:
+    // The focal length in pixels (the viewport's half height times the projection's
+    // cot(fov / 2)) from which the faces are seen magnified, so that their mip-maps'
+    // first level is what is sampled: from there on they are drawn without mip-maps,
+    // which spares the rasteriser the choice of level. 0: always with mip-maps.
+    float magnifiedFrom = 0.0f;
 };

@@ -5,6 +5,7 @@
 #include "render/GLWorld.h"
 
 #include "render/GLCamera.h"
+#include "render/GLFrameProfile.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -24,7 +25,9 @@ void ClipActive(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
 }
 
 void DrawVisible(GLObject* object, GLCamera& camera) {
-    if (object->active && !object->culled) object->Draw(camera);
+    if (!object->active || object->culled) return;
+    object->Draw(camera);
+    GLFrameProfile::Add(GLFrameProfile::Objects);
 }
 
 // Keys are distances, largest first: the nearest object is the last one.
@@ -152,22 +155,61 @@ void GLWorld::PlaceLights(GLCamera& camera, bool enable) {
 }
 
 // The frame's stages, in order. Culling uses the planes of the previous frame's view.
+// The picture is that of drawing the backgrounds, the reflection, the water, the
+// opaque objects nearest first, the transparent ones farthest first, the halos and the
+// sun, in this order; but what stands wholly above the water is drawn right after the
+// backgrounds, so that the depth test spares the pixels it covers in the reflection
+// and the sea, which lie below it.
 void GLWorld::Draw(GLCamera* camera) {
     if (!camera) return;
+    using Profile = GLFrameProfile;
     GLCamera& view = *camera;
     const bool reflects = Reflects();
     BeginFrame(view, reflects);
     CullAndSort(view);
     UpdateSoundSources();
+    Profile::Mark(Profile::SetUp);
     DrawBackgrounds(view);
+    Profile::Mark(Profile::Backgrounds);
     view.ApplyView();
-    if (reflects)
+    PlaceLights(view, true);
+    view.mirrored = false;
+    DrawOpaque(view, true);
+    Profile::Mark(Profile::Opaque);
+    if (reflects) {
+        view.mirrored = true;
         DrawMirrored(view);
-    else
-        PlaceLights(view, true);
+    }
+    Profile::Mark(Profile::Mirrored);
     if (water && water->visible) water->Draw(view);
-    DrawObjects(view);
+    Profile::Mark(Profile::Water);
+    DrawOpaque(view, false);
+    Profile::Mark(Profile::Opaque);
+    DrawFarthestFirst(transparentObjects, view);
+    Profile::Mark(Profile::Transparent);
     DrawHalos(view);
+    Profile::Mark(Profile::Halos);
+}
+
+// The opaque objects nearest first: with `first`, what stands wholly above a visible
+// water plane (everything when there is none); otherwise the rest. Only from above the
+// water does nothing below it lie in front of what stands above it.
+void GLWorld::DrawOpaque(GLCamera& view, bool first) {
+    using Part = GLObject::AboveWater;
+    const bool hasWater = water && water->visible;
+    const bool split = hasWater && view.GetPosition().y > 0.0f;
+    for (int i = opaqueObjects.count - 1; i >= 0; --i) {
+        GLObject* object = opaqueObjects.items[i];
+        if (!object->active || object->culled) continue;
+        Part above = Part::Everything;
+        if (hasWater) above = split ? object->StandsAboveWater(nullptr) : Part::Nothing;
+        if (above == Part::Everything && !first) continue;
+        if (above == Part::Nothing && first) continue;
+        if (above == Part::Part)
+            view.waterPart = first ? GLCamera::WaterPart::AboveWater : GLCamera::WaterPart::Rest;
+        DrawVisible(object, view);
+        view.waterPart = GLCamera::WaterPart::Whole;
+    }
 }
 
 // The world's ambient light, every light unit off until the lights are placed, and the
@@ -198,12 +240,13 @@ void GLWorld::DrawBackgrounds(GLCamera& view) {
         backgrounds.items[i]->Draw(i > 0);
 }
 
-// The scene once more, mirrored below the water; the mirror turns the winding. The
-// lights are then placed again for the view above the water.
+// The scene once more, mirrored below the water, with the lights placed in the mirror;
+// the mirror turns the winding. The lights are then placed again for the view above
+// the water.
 void GLWorld::DrawMirrored(GLCamera& view) {
     glPushMatrix();
     glScalef(1.0f, -1.0f, 1.0f);
-    PlaceLights(view, true);
+    PlaceLights(view, false);
     glCullFace(GL_FRONT);
     DrawObjects(view);
     glCullFace(GL_BACK);

@@ -61,5 +61,6 @@ class GLWorld {
     void DrawBackgrounds(GLCamera& view);
     void DrawMirrored(GLCamera& view);
     void DrawObjects(GLCamera& view);
+    void DrawOpaque(GLCamera& view, bool first);
     void DrawHalos(GLCamera& view);
 };

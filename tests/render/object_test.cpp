@@ -240,6 +240,42 @@ TEST_F(GroupTest, InstanceSharesEachMeshShapeAndMaterialInOrder) {
     EXPECT_EQ(shapes[1]->refCount, 1);
 }
 
+// What the world may draw before the sea: a sphere wholly above the plane y = 0, where
+// the parent's frame puts it; a group only when every member, where the group puts
+// it, clears the water (its own sphere need not hold the members' offsets).
+TEST(ObjectAboveWater, SphereClearsTheWaterWhereTheParentPutsIt) {
+    using Above = GLObject::AboveWater;
+    const struct {
+        const char* what;
+        float y, radius, parentY;
+        Above expected;
+    } cases[] = {{"clear of the water", 5, 1, 0, Above::Everything},
+                 {"touching it", 1, 1, 0, Above::Nothing},
+                 {"below it", -5, 1, 0, Above::Nothing},
+                 {"lifted by the parent", 0, 1, 10, Above::Everything},
+                 {"lowered by the parent", 5, 1, -10, Above::Nothing}};
+    for (const auto& c : cases) {
+        Probe probe("p", c.radius);
+        probe.SetPosition({0, c.y, 0});
+        M3Reference parent;
+        parent.SetPosition({3, c.parentY, 4});
+        EXPECT_EQ(probe.StandsAboveWater(c.parentY != 0 ? &parent : nullptr), c.expected) << c.what;
+    }
+
+    GLObjects group;
+    group.SetPosition({0, 10, 0});
+    group.radius = 2;
+    auto* high = new Probe("high", 1);
+    auto* low = new Probe("low", 1);
+    high->SetPosition({0, 1, 0});
+    low->SetPosition({0, -8, 0}); // at y = 2 in the world, clear of the water
+    group.Add(high);
+    group.Add(low);
+    EXPECT_EQ(group.StandsAboveWater(nullptr), Above::Everything);
+    low->SetPosition({0, -9.5f, 0}); // dips into it, though the group's sphere does not
+    EXPECT_EQ(group.StandsAboveWater(nullptr), Above::Nothing);
+}
+
 TEST(GroupAdd, RadiusIsTheLargestMemberRadiusIgnoringOffsets) {
     GLObjects group;
     auto* a = new Probe("a", 2.0f);

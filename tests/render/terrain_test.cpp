@@ -368,6 +368,49 @@ TEST_F(TerrainTest, MirroredPassShowsOnlyWhatStandsAboveTheWater) {
     glEnable(GL_CULL_FACE);
 }
 
+// The world draws an island's land cells before the sea and its shore cells after: the
+// two parts together must be the whole picture, and only an upright field whose water
+// level lies at or above the sea may be split.
+TEST_F(TerrainTest, LandThenShoreIsTheWholeFieldAndOnlyAnUprightFieldSplits) {
+    GLHeightField field(GreyPicture(64, 64, [](int r, int c) { return (r * 5 + c * 3) % 200 + 20; }), nullptr,
+                        256, 256, 64, 30, 8);
+    LookDown(kSize / 2.0f);
+    glDisable(GL_TEXTURE_2D);
+    auto picture = [&](std::initializer_list<GLCamera::WaterPart> parts) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (GLCamera::WaterPart part : parts) {
+            camera.waterPart = part;
+            field.Draw(camera);
+        }
+        camera.waterPart = GLCamera::WaterPart::Whole;
+        return ReadColour(kSize, kSize);
+    };
+    const auto whole = picture({GLCamera::WaterPart::Whole});
+    const auto land = picture({GLCamera::WaterPart::AboveWater});
+    EXPECT_EQ(picture({GLCamera::WaterPart::AboveWater, GLCamera::WaterPart::Rest}), whole);
+    EXPECT_NE(land, whole) << "the shore cells are left for later";
+    EXPECT_NE(land, picture({})) << "the land cells are drawn first";
+    glEnable(GL_TEXTURE_2D);
+
+    using Above = GLObject::AboveWater;
+    const struct {
+        const char* what;
+        float y; // the field's height in the world
+        bool tilted;
+    } cases[] = {{"water level on the sea", -30, false},
+                 {"water level above the sea", -10, false},
+                 {"water level below the sea", -31, false},
+                 {"tilted", -10, true}};
+    for (const auto& c : cases) {
+        GLHeightField placed(GreyPicture(8, 8, [](int, int) { return 100; }), nullptr, 256, 256, 64, 30, 8);
+        if (c.tilted) placed.RotateX(0.1f);
+        placed.Move({0, c.y, 0});
+        const bool splits = c.y >= -30 && !c.tilted;
+        EXPECT_EQ(placed.StandsAboveWater(nullptr), splits ? Above::Part : Above::Nothing) << c.what;
+    }
+}
+
 TEST_F(TerrainTest, DrawsLeaveTheStateAsFound) {
     GLMaterial* material = (new GLMaterial)->AddRef(); // shared by both rounds
     material->texture = Held<GLTexture>(PlainTexture(200, 150, 100));

@@ -7,7 +7,9 @@
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <string>
@@ -65,6 +67,7 @@ TEST(Capture, HelpAndWrongCommandLines) {
         {{"--frames", "10k"}, 2, "--frames takes a whole number from 1 to"},
         {{"--scene", "x"}, 2, "--scene takes a whole number from 0 to 2"},
         {{"--until-phase", "x"}, 2, "--until-phase takes a whole number from 0 to 7"},
+        {{"--seed", "-1"}, 2, "--seed takes a whole number from 0 to 2147483647"},
         {{"--hold", "up:1:x"}, 2, "--hold takes a whole number"},
         {{"--hold", "up:5:2"}, 2, "--hold takes a whole number from 5 to"},
         {{"--mouse", "3,1.5"}, 2, "--mouse takes a whole number"},
@@ -111,6 +114,58 @@ TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
     EXPECT_GT(skyBlue, skyRed + 30) << "sky";
     EXPECT_GT(seaBlue, seaRed + 30) << "sea";
     EXPECT_GT(skyRed + skyBlue, seaRed + seaBlue) << "the sky lighter than the sea";
+}
+
+TEST(Capture, SameSeedSamePictures) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    TempDir dir;
+    std::vector<unsigned char> first;
+    for (const char* name : {"a.png", "b.png"}) {
+        const std::string shot = dir.Path(name);
+        const CommandRun outcome =
+            RunCapture({"--dir", RunFolder(), "--scene", "2", "--size", "96x72", "--frames", "3", "--camera",
+                        "560,45,20", "--look", "500,20,0", "--seed", "5", "--out", shot});
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        Picture picture;
+        ASSERT_TRUE(ReadPng(shot, picture));
+        if (first.empty())
+            first = picture.rgb;
+        else
+            EXPECT_TRUE(picture.rgb == first) << "trees, flares and particles placed alike";
+    }
+}
+
+TEST(Capture, ProfileSharesTheFrameOutByStage) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    const CommandRun outcome = RunCapture({"--dir", RunFolder(), "--scene", "2", "--size", "96x72",
+                                           "--frames", "4", "--path", "--overlay", "--profile"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    double shares = 0;
+    for (const char* stage : {"scene update", "set-up and culling", "backgrounds", "mirrored pass", "water",
+                              "opaque objects", "transparent objects", "halos and sun", "overlays", "swap"}) {
+        const size_t at = outcome.output.find(std::string("\n  ") + stage + " ");
+        ASSERT_NE(at, std::string::npos) << stage << "\n" << outcome.output;
+        double ms = -1, share = -1;
+        ASSERT_EQ(std::sscanf(outcome.output.c_str() + at + 3 + std::strlen(stage), "%lf %lf", &ms, &share),
+                  2)
+            << stage;
+        EXPECT_GE(ms, 0) << stage;
+        shares += share;
+    }
+    EXPECT_NEAR(shares, 100, 1) << outcome.output;
+    // The lap starts in sight of islands, trees and the fleet.
+    int objects = 0, binds = 0, states = 0;
+    const size_t at = outcome.output.find("per frame: objects drawn");
+    ASSERT_NE(at, std::string::npos) << outcome.output;
+    ASSERT_EQ(std::sscanf(outcome.output.c_str() + at,
+                          "per frame: objects drawn %d, triangles sent %*d, "
+                          "fragments shaded %*d, texture binds %d, state changes %d",
+                          &objects, &binds, &states),
+              3)
+        << outcome.output;
+    EXPECT_GT(objects, 3);
+    EXPECT_GT(binds, 3);
+    EXPECT_GT(states, 10);
 }
 
 // Key 2 held on the splash's second frame starts the fly-through; the same key's

@@ -10,11 +10,13 @@
 #include "platform/FrameClock.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
+#include "render/GLFrameProfile.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
 #include "small/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
+#include "tools/capture/GLCallCounter.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -80,6 +82,11 @@ const char* const kUsage =
     "                         CPU time per frame is the engine's own\n"
     "  --until-phase P        (intro) stop once step P (0 to 7) has begun, or after --frames\n"
     "                         frames\n"
+    "  --seed N               seed the random numbers (trees, flares, particles) with N instead\n"
+    "                         of the clock, so that two runs draw the same pictures\n"
+    "  --profile              print where the frame's time goes, stage by stage, with the\n"
+    "                         triangles, fragments, texture binds and state changes of each\n"
+    "                         (the driver finishes every stage, so the frames run slower)\n"
     "  --help                 this text\n"
     "\n"
     "N, K, FROM, TO, W, H, DX, DY and P are whole numbers. Every picture asked for is written,\n"
@@ -115,6 +122,8 @@ struct Options {
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
+    bool profile = false;
+    long seed = -1;
     int untilPhase = -1;
 };
 
@@ -259,6 +268,10 @@ Options Parse(int argc, char** argv) {
             o.timedemo = true;
         } else if (arg == "--null-driver") {
             o.nullDriver = true;
+        } else if (arg == "--seed") {
+            o.seed = WholeNumber(arg, value(), 0, 0x7FFFFFFF);
+        } else if (arg == "--profile") {
+            o.profile = true;
         } else if (arg == "--until-phase") {
             o.untilPhase = WholeNumber(arg, value(), 0, 7);
         } else {
@@ -424,7 +437,13 @@ int main(int argc, char** argv) {
     }
     app->active = true;
     app->mouseCaptured = false; // the tool feeds the mouse motion itself
+    std::unique_ptr<GLFrameProfile> profile;
+    if (options.profile) {
+        profile = std::make_unique<GLFrameProfile>();
+        GLCallCounter::CountExtensionCalls();
+    }
 
+    if (options.seed >= 0) std::srand(unsigned(options.seed));
     // Enter the scene as the scene manager would, timing its Load.
     GLSceneManager& scenes = app->sceneManager;
     double loadSeconds = 0;
@@ -477,8 +496,10 @@ int main(int argc, char** argv) {
     CaptureFrame hook;
     hook.sceneUpdated = [&] {
         if (options.path) PlaceOnPath(camera, totalTime);
+        GLFrameProfile::Mark(GLFrameProfile::Update);
     };
     hook.frameDrawn = [&] {
+        GLFrameProfile::Mark(GLFrameProfile::Update);
         glFinish();
         wall.push_back(WallSeconds() - wallStart);
         cpu.push_back(ThreadSeconds() - cpuStart);
@@ -490,6 +511,7 @@ int main(int argc, char** argv) {
             if (options.timedemo) std::printf("step %d begins at %8.2f s\n", phase, totalTime);
             if (options.untilPhase >= 0 && phase >= options.untilPhase) last = true;
         }
+        if (profile) profile->Skip();
         for (const std::string& file : PicturesOf(options, frame, last))
             if (!WriteFrame(file, options.width, options.height)) {
                 std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
@@ -506,10 +528,19 @@ int main(int argc, char** argv) {
         app->mouseDX += options.mouseDX;
         app->mouseDY += options.mouseDY;
 
+        if (profile) {
+            profile->Attach();
+            profile->BeginFrame();
+        }
         wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
         // The program's own frame, in fixed steps from the clock's last reading (which
         // a scene switch moves to the end of the new scene's load).
         app->RunFrame(FrameClockReading() + ticksPerFrame, &hook);
+        if (profile) {
+            GLFrameProfile::Mark(GLFrameProfile::Swap);
+            profile->EndFrame();
+            profile->Detach(); // scene changes and the teardown are not profiled
+        }
         if (last) break;
     }
     for (auto at = options.shots.upper_bound(frame); at != options.shots.end(); ++at) {
@@ -537,6 +568,7 @@ int main(int argc, char** argv) {
         std::printf("load                %.3f s\n", loadSeconds);
         std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
     }
+    if (profile) profile->Print(stdout);
 
     app->Destroy();
     app.reset();
