@@ -19,7 +19,7 @@ namespace {
 
 struct Positioned {
     const char* name;
-    FM3DSample* IslandScene::*sample;
+    std::unique_ptr<FM3DSample> IslandScene::*sample;
     float priorityScale;
     float minDistance;
 };
@@ -31,8 +31,8 @@ const Positioned kPositioned[] = {
 
 struct Ambient {
     const char* name;
-    FMSample* IslandScene::*sample;
-    FMSound* IslandScene::*sound;
+    std::unique_ptr<FMSample> IslandScene::*sample;
+    std::unique_ptr<FMSound> IslandScene::*sound;
     int startVolume;
 };
 const Ambient kAmbient[] = {
@@ -67,7 +67,7 @@ TEST(SceneSounds, EachSceneHandsTheDeviceItsSampleSettings) {
 
         for (const Positioned& p : kPositioned) {
             SCOPED_TRACE(p.name);
-            const FM3DSample* sample = (*scene).*p.sample;
+            const FM3DSample* sample = ((*scene).*p.sample).get();
             ASSERT_NE(sample, nullptr);
             EXPECT_EQ(device.sampleModes[sample->handle] & (kSampleHardware3D | kSample2D | kLoopNormal),
                       kSampleHardware3D | kLoopNormal);
@@ -78,11 +78,11 @@ TEST(SceneSounds, EachSceneHandsTheDeviceItsSampleSettings) {
         }
         for (const Ambient& a : kAmbient) {
             SCOPED_TRACE(a.name);
-            const FMSample* sample = (*scene).*a.sample;
+            const FMSample* sample = ((*scene).*a.sample).get();
             ASSERT_NE(sample, nullptr);
             EXPECT_EQ(device.sampleModes[sample->handle] & (kSampleHardware3D | kSample2D | kLoopNormal),
                       kSample2D | kLoopNormal);
-            const FMSound* sound = (*scene).*a.sound;
+            const FMSound* sound = ((*scene).*a.sound).get();
             if (!row.loopsAtLoad) {
                 EXPECT_EQ(sound, nullptr);
                 continue;
