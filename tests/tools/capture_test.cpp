@@ -1,7 +1,8 @@
 // capture_test.cpp — the headless capture tool as the README uses it: its help and
 // its refusals of a wrong command line, a screenshot of the fly-through from a placed
-// camera that shows sky above sea, and the time demo's report of the intro's first
-// steps. Runs the built tool (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
+// camera that shows sky above sea, the resident memory it reports, and the time
+// demo's report of the intro's first steps. Runs the built tool (BW_CAPTURE) on the run folder's archive
+// (BW_RUN_DIR).
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
@@ -60,6 +61,7 @@ TEST(Capture, HelpAndWrongCommandLines) {
         {{"--help"}, 0, "usage: capture"},
         {{"--frames", "many"}, 2, "at least one frame"},
         {{"--size", "800"}, 2, "the size is WxH"},
+        {{"--resident", "0"}, 2, "--resident K needs K of at least 1"},
         {{"--no-such-option"}, 2, "unknown option --no-such-option"},
         {{"--dir", "/no/such/folder"}, 1, "cannot change to /no/such/folder"},
     };
@@ -89,6 +91,23 @@ TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
     EXPECT_GT(skyBlue, skyRed + 30) << "sky";
     EXPECT_GT(seaBlue, seaRed + 30) << "sea";
     EXPECT_GT(skyRed + skyBlue, seaRed + seaBlue) << "the sky lighter than the sea";
+}
+
+TEST(Capture, ResidentMemoryAfterEveryKthFrameAndNoPeakFromTheNullDriver) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    const CommandRun outcome =
+        RunCapture({"--dir", RunFolder(), "--scene", "0", "--size", "64x48", "--frames", "5", "--resident",
+                    "2", "--timedemo", "--null-driver"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* frame : {"2", "4"}) {
+        const size_t at = outcome.output.find(std::string("resident after frame ") + frame + ": ");
+        ASSERT_NE(at, std::string::npos) << frame << "\n" << outcome.output;
+        EXPECT_GT(std::atof(outcome.output.c_str() + outcome.output.find(": ", at) + 2), 1.0)
+            << outcome.output;
+    }
+    EXPECT_EQ(outcome.output.find("resident after frame 3"), std::string::npos) << outcome.output;
+    // That driver keeps whatever it is sent: its peak would say nothing about ours.
+    EXPECT_NE(outcome.output.find("peak memory         not measured"), std::string::npos) << outcome.output;
 }
 
 TEST(Capture, TimeDemoReportsWhenTheIntroStepsBegin) {

@@ -55,7 +55,9 @@ const char* const kUsage =
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
     "  --null-driver          let the OpenGL driver drop all drawing (GALLIUM_NOOP), so that the\n"
-    "                         CPU time per frame is the engine's own\n"
+    "                         CPU time per frame is the engine's own; that driver never frees what\n"
+    "                         it is sent, so no peak memory is reported\n"
+    "  --resident K           print the resident memory after every K-th frame\n"
     "  --until-phase P        (intro) stop once step P has begun, or after --frames frames\n"
     "  --help                 this text\n"
     "\n"
@@ -86,6 +88,7 @@ struct Options {
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
+    int resident = 0;
     int untilPhase = -1;
 };
 
@@ -180,6 +183,9 @@ Options Parse(int argc, char** argv) {
             o.timedemo = true;
         } else if (arg == "--null-driver") {
             o.nullDriver = true;
+        } else if (arg == "--resident") {
+            o.resident = std::atoi(value());
+            if (o.resident < 1) Fail("--resident K needs K of at least 1");
         } else if (arg == "--until-phase") {
             o.untilPhase = std::atoi(value());
         } else {
@@ -284,6 +290,18 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
+// The process's resident size now, from /proc; 0 where that cannot be read.
+long ResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
 // The application with the overlays under the tool's control.
 class CaptureApp : public Brakewater {
   public:
@@ -385,6 +403,8 @@ int main(int argc, char** argv) {
             ok = false;
         }
         SwapGLWindow(app->hdc);
+        if (options.resident && frame % options.resident == 0)
+            std::printf("resident after frame %d: %.1f MB\n", frame, ResidentKiB() / 1024.0);
 
         if (intro && intro->phase != phase) {
             phase = intro->phase;
@@ -410,7 +430,10 @@ int main(int argc, char** argv) {
         std::printf("process cpu/frame   %.2f ms median (every thread, the driver's included)\n",
                     1000.0 * Median(process));
         std::printf("load                %.3f s\n", loadSeconds);
-        std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
+        if (options.nullDriver)
+            std::printf("peak memory         not measured: the null driver never frees what it is sent\n");
+        else
+            std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
     }
 
     app->Destroy();
