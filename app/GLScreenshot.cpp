@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -93,4 +94,12 @@ bool GLScreenshot::Save(int width, int height, std::string& path, std::string& e
     if (WriteNewFile(folder, now, picture, path, error)) return true;
     // A pictures folder that refuses the file (full, read-only) is no reason to lose it.
     return folder != "." && WriteNewFile(".", now, picture, path, error);
+}
+
+std::string GLScreenshot::Shown(const std::string& path) {
+    if (path.rfind("./", 0) != 0) return path.substr(path.find_last_of('/') + 1);
+    // Not where the player looks for pictures: say where it is.
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    return failed ? path : (here / path.substr(2)).string();
 }

@@ -20,4 +20,7 @@ class GLScreenshot {
     // in Folder(), or in the current folder when the pictures folder refuses it. True
     // with `path` set; false with `error` saying why.
     static bool Save(int width, int height, std::string& path, std::string& error);
+    // How the notice names a saved picture: by its file name in the pictures folder, by
+    // its full path when it went into the current folder instead.
+    static std::string Shown(const std::string& path);
 };

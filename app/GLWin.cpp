@@ -5,6 +5,7 @@
 
 #include "app/GLScreenshot.h"
 #include "platform/FrameClock.h"
+#include "platform/GameDevices.h"
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
@@ -77,6 +78,7 @@ GLWin::GLWin() {
 }
 
 GLWin::~GLWin() {
+    StopGameDevices();
     CloseSound();
     if (windowApp == this) windowApp = nullptr;
 }
@@ -95,6 +97,7 @@ bool GLWin::Create() {
         return false;
     }
     classRegistered = true;
+    StartGameDevices(); // without them the keyboard and the mouse still fly
 
     if (fullscreen && !SwitchDisplayMode(width, height, colorBits)) {
         const int answer =
@@ -291,6 +294,7 @@ intptr_t GLWin::WndProc(PlatformWindow* window, WindowMessage message, WParam wP
 
 void GLWin::RunFrame() {
     AdvanceFrameClock(ReadPerformanceCounter());
+    ReadPads();
     if (console && !console->suspended) console->Step(frameTime);
     DrawScene();
     Render();
@@ -302,15 +306,37 @@ void GLWin::RunFrame() {
 void GLWin::SaveScreenshot() {
     std::string path, error;
     if (GLScreenshot::Save(width, height, path, error))
-        notice = "Screenshot saved: " + path.substr(path.find_last_of('/') + 1);
+        ShowNotice("Screenshot saved: " + GLScreenshot::Shown(path));
     else
-        notice = "Screenshot failed: " + error;
+        ShowNotice("Screenshot failed: " + error);
     screenshotWanted = false;
+}
+
+void GLWin::ShowNotice(const std::string& text) {
+    notice = text;
     noticeUntil = totalTime + kNoticeSeconds;
+}
+
+void GLWin::ReadPads() {
+    const GLPadReader::Changes changes = padReader.Read(ReadGameDevices(), pad);
+    if (!changes.notice.empty()) ShowNotice(changes.notice);
+    // Through the window's own key path, so a button does all that its key does.
+    for (const GLPadReader::KeyChange& change : changes.keys)
+        PostWindowMessage(hwnd, change.down ? WindowMessage::KeyDown : WindowMessage::KeyUp,
+                          WParam(change.key), 0);
 }
 
 bool GLWin::NoticeShown() const {
     return !notice.empty() && !screenshotWanted && totalTime < noticeUntil;
+}
+
+void GLWin::ShowCaption(const std::string& text, float seconds) {
+    caption = seconds > 0.0f ? text : std::string();
+    captionUntil = totalTime + seconds;
+}
+
+bool GLWin::CaptionShown() const {
+    return !caption.empty() && totalTime < captionUntil;
 }
 
 int GLWin::MainLoop() {

@@ -5,6 +5,7 @@
 // the platform layer and the console.
 #pragma once
 
+#include "app/GLPadReader.h"
 #include "platform/Window.h"
 #include "render/GLRenderer.h"
 
@@ -28,6 +29,7 @@ class GLWin : public GLRenderer {
     int32_t mouseButtons = 0;
     int32_t mouseDX = 0;
     int32_t mouseDY = 0; // grows when the mouse moves up
+    GLPadInput pad;      // the game pads and joysticks, read at the start of each frame
     int32_t centerX = 0;
     int32_t centerY = 0;
     bool mouseCaptured = false;
@@ -44,6 +46,10 @@ class GLWin : public GLRenderer {
     bool screenshotWanted = false;
     std::string notice;
     float noticeUntil = 0.0f;
+    // A caption a script puts up: one line centred near the top, shown until totalTime
+    // reaches captionUntil, in screenshots too (it belongs to the show).
+    std::string caption;
+    float captionUntil = 0.0f;
 
     // Starts the sound system; throws Exception when it is unusable.
     GLWin();
@@ -52,7 +58,9 @@ class GLWin : public GLRenderer {
 
     void DrawOverlay() override;
     GLFont* GetFont() override { return font.get(); }
-    bool HasOverlay() override { return font && (showFps || helpMode != 0 || showConsole || NoticeShown()); }
+    bool HasOverlay() override {
+        return font && (showFps || helpMode != 0 || showConsole || NoticeShown() || CaptionShown());
+    }
     virtual const char* GetHelpLine(int index);
     virtual const char* GetTitle();
     virtual bool InitScene() = 0;
@@ -74,9 +82,20 @@ class GLWin : public GLRenderer {
     void RunFrame();
     // Writes the frame just drawn (before it is shown) and sets the notice line.
     void SaveScreenshot();
+    // The one-line notice at the top left, shown for a few seconds.
+    void ShowNotice(const std::string& text);
     bool NoticeShown() const;
+    // Shows `text` as the caption for `seconds` from now; an empty text or no time
+    // takes the caption down.
+    void ShowCaption(const std::string& text, float seconds);
+    bool CaptionShown() const;
+    // Reads the pads and joysticks into `pad`; buttons that stand for keys post those
+    // keys to the window, and a device that came or went shows a notice.
+    void ReadPads();
 
   private:
+    GLPadReader padReader;
+
     void OnKeyDown(int key, bool repeat);
     void CaptureMouse(bool capture);
 };

@@ -1,13 +1,16 @@
 // GLWinOverlay.cpp — the window's overlays drawn over every frame: help text with the
 // key list, the frame-rate counter, the console panel, the screenshot notice at the
-// top left. Needs the fonts, the frame clock and the console.
+// top left and a script's caption below it. Needs the fonts, the frame clock and the
+// console.
 #include "app/GLWin.h"
 
+#include "app/GLPadHelp.h"
 #include "platform/FrameClock.h"
 #include "render/GLTexturedFont.h"
 #include "script/GLConsole.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,12 +62,17 @@ void GLWin::DrawOverlay() {
 
     if (helpMode == 1) {
         glColor3f(1.0f, 1.0f, 0.0f);
-        DrawText(f, float(c), float(2 * (H + c)), kHint);
+        // With a pad connected the hint and the key list name its buttons beside F1 and F3.
+        static GLPadHelp hint(&kHint, 1);
+        hint.Follow(pad);
+        DrawText(f, float(c), float(2 * (H + c)), hint.Line(0));
     } else if (helpMode != 0) {
         int y = H + c;
         if (helpMode == 3) {
             glColor3f(1.0f, 1.0f, 0.0f);
-            for (const char* entry : kKeyList) {
+            static GLPadHelp keyList(kKeyList, int(sizeof kKeyList / sizeof *kKeyList));
+            keyList.Follow(pad);
+            for (int i = 0; const char* entry = keyList.Line(i); ++i) {
                 y += H;
                 DrawText(f, float(c), float(y), entry);
             }
@@ -130,6 +138,17 @@ void GLWin::DrawOverlay() {
     if (NoticeShown()) {
         glColor3f(1.0f, 1.0f, 1.0f);
         DrawText(f, float(c), float(height - H - c), notice.c_str());
+    }
+
+    if (CaptionShown()) {
+        // Centred on the line below the notice, with a dark shadow so that it reads
+        // over the bright sky as well as over the sea.
+        const int x = std::max(c, (width - int(caption.size()) * W) / 2);
+        const int y = height - 2 * H - c;
+        glColor3f(0.0f, 0.0f, 0.0f);
+        DrawText(f, float(x + 1), float(y - 1), caption.c_str());
+        glColor3f(1.0f, 1.0f, 0.4f);
+        DrawText(f, float(x), float(y), caption.c_str());
     }
 
     glFlush();

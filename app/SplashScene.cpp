@@ -2,6 +2,7 @@
 #include "app/SplashScene.h"
 
 #include "app/GLApp.h"
+#include "app/GLPadHelp.h"
 #include "data/DRZipFile.h"
 #include "platform/FrameClock.h"
 #include "render/GLCamera.h"
@@ -17,6 +18,10 @@ bool splashStartSet = false;
 constexpr float kTimeLimit = 10.0f;
 constexpr int kKey1 = '1';
 constexpr int kKey2 = '2';
+
+const char* const kMenu[] = {"[2] Start Fly-Through", "[1] Start Intro"};
+// With a pad connected the menu names its buttons as well.
+GLPadHelp menu(kMenu, 2);
 } // namespace
 
 void SplashScene::ResetStartTime() {
@@ -44,6 +49,7 @@ void SplashScene::Unload(GLApp* app) {
 }
 
 int SplashScene::Update(GLApp* app) {
+    menu.Follow(app->pad);
     if (!splashStartSet) {
         splashStart = totalTime;
         splashStartSet = true;
@@ -92,7 +98,5 @@ int SplashScene::Update(GLApp* app) {
 }
 
 const char* SplashScene::GetHelpLine(int index) {
-    if (index == 0) return "[2] Start Fly-Through";
-    if (index == 1) return "[1] Start Intro";
-    return nullptr;
+    return menu.Line(index);
 }

@@ -4,6 +4,7 @@
 
 #include "app/SplashScene.h"
 #include "data/DRZipFile.h"
+#include "demo/DemoNatives.h"
 #include "platform/MessageBox.h"
 #include "render/GLTexturedFont.h"
 #include "scenes/GameScene.h"
@@ -23,6 +24,14 @@ GLFont* LoadOverlayFont() {
     return font;
 }
 } // namespace
+
+Brakewater::Brakewater() {
+    AttachDemoNatives(this);
+}
+
+Brakewater::~Brakewater() {
+    DetachDemoNatives(this);
+}
 
 const char* Brakewater::GetHelpLine(int index) {
     auto* scene = dynamic_cast<BasicScene*>(sceneManager.scenes[sceneManager.current]);
@@ -44,8 +53,7 @@ bool Brakewater::InitScene() {
     sceneManager.scenes.Clear();
     GLScene* const list[] = {new SplashScene, new IntroScene, new GameScene, nullptr};
     sceneManager.AddScenes(list);
-    sceneManager.current = 0;
-    sceneManager.scenes[0]->Load(this);
+    sceneManager.Enter(0);
     return true;
 }
 

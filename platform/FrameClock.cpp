@@ -22,6 +22,14 @@ void AdvanceFrameClock(int64_t counterReading) {
     previousReading = counterReading;
 }
 
+void RestartFrameClock(int64_t counterReading) {
+    if (hadFrame) previousReading = counterReading;
+}
+
+int64_t FrameClockReading() {
+    return previousReading;
+}
+
 void ResetFrameClock() {
     frameTime = frameRate = totalTime = 0.0f;
     previousReading = 0;

@@ -12,8 +12,9 @@
 #include "render/GLObjects.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -97,19 +98,44 @@ GLMesh* ReadObject(DR3DSReader& reader, uint32_t objectEnd, Names& names, bool b
     return mesh;
 }
 
-// The k-th face-material name belongs to the k-th mesh; a mesh without a name of its
-// own matches nothing.
-GLMesh* FindMesh(GLObjects& group, const Names& names, const char* name) {
+// Material names to the meshes that use them. The k-th face-material name belongs to
+// the k-th mesh; a mesh without a name of its own matches nothing, and of meshes that
+// share a name the first has it. Built once per model: a file may hold tens of
+// thousands of objects and material names, and a walk over the meshes per name
+// would stall the load.
+using MeshTable = std::unordered_map<std::string_view, GLMesh*>;
+
+MeshTable MeshesByMaterial(GLObjects& group, const Names& names) {
+    MeshTable table;
     int k = 0;
     for (GLObject* member = group.First(); member && k < names.count; member = group.Next(), ++k)
-        if (std::strcmp(names[k], name) == 0) return static_cast<GLMesh*>(member);
-    return nullptr;
+        table.try_emplace(names[k], static_cast<GLMesh*>(member));
+    return table;
 }
 
+GLMesh* FindMesh(const MeshTable& table, const char* name) {
+    const auto found = table.find(name);
+    return found == table.end() ? nullptr : found->second;
+}
+
+// A colour chunk holds sub-chunks: the colour as three bytes or as three floats, often
+// followed by a gamma-corrected copy. The two plain kinds are read; anything else is
+// skipped by its length, and the walk goes on after the colour chunk.
 void SetColour(DR3DSReader& reader, GLColor& colour) {
-    reader.Advance(6); // the colour sub-chunk's header
-    const float r = reader.ReadByte(), g = reader.ReadByte(), b = reader.ReadByte();
-    colour = GLColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    enum : uint16_t { kFloatColour = 0x0010, kByteColour = 0x0011 };
+    const uint32_t colourEnd = reader.chunkEnd;
+    while (reader.position < colourEnd) {
+        const uint16_t id = reader.ReadChunkHeader(colourEnd);
+        if (id == kByteColour && reader.Remaining() >= 3) {
+            const float r = reader.ReadByte(), g = reader.ReadByte(), b = reader.ReadByte();
+            colour = GLColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+        } else if (id == kFloatColour) {
+            float rgb[3];
+            auto unit = [](float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }; // NaN too
+            if (reader.ReadFloats(rgb, 3)) colour = GLColor(unit(rgb[0]), unit(rgb[1]), unit(rgb[2]), 1.0f);
+        }
+        reader.SkipChunk();
+    }
 }
 
 void LoadMap(DR3DSReader& reader, GLMesh* mesh) {
@@ -124,7 +150,7 @@ void LoadMap(DR3DSReader& reader, GLMesh* mesh) {
     material->texture = texture->AddRef();
 }
 
-void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, GLObjects& group, const Names& names) {
+void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, const MeshTable& meshes) {
     GLMesh* selected = nullptr;
     while (reader.position < blockEnd) {
         const uint16_t id = reader.ReadChunkHeader(blockEnd);
@@ -132,13 +158,13 @@ void ReadMaterial(DR3DSReader& reader, uint32_t blockEnd, GLObjects& group, cons
         case DR3DSReader::kMaterialName: {
             char name[DR3DSReader::kNameSize];
             reader.ReadString(name);
-            selected = FindMesh(group, names, name);
+            selected = FindMesh(meshes, name);
             break;
         }
         case DR3DSReader::kAmbient:
         case DR3DSReader::kDiffuse:
         case DR3DSReader::kSpecular:
-            if (!selected || reader.Remaining() < 9) {
+            if (!selected) {
                 reader.SkipChunk();
                 break;
             }
@@ -189,8 +215,9 @@ GLObjects* ReadModel(DR3DSReader& reader, bool bumped) {
 
     WalkEditor(reader, DR3DSReader::kObject,
                [&](uint32_t objectEnd) { group->Add(ReadObject(reader, objectEnd, names, bumped)); });
+    const MeshTable meshes = MeshesByMaterial(*group, names);
     WalkEditor(reader, DR3DSReader::kMaterial,
-               [&](uint32_t blockEnd) { ReadMaterial(reader, blockEnd, *group, names); });
+               [&](uint32_t blockEnd) { ReadMaterial(reader, blockEnd, meshes); });
     return group.release();
 }
 

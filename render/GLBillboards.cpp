@@ -3,19 +3,22 @@
 #include "render/GLBillboards.h"
 
 #include "render/GLCamera.h"
+#include "render/GLTreeInfo.h"
 
 #include <algorithm>
 #include <cmath>
 
-GLBillboards::GLBillboards(int capacity, int tilesPerRow, GLMaterial* material)
+template <class Info>
+GLBillboards<Info>::GLBillboards(int capacity, int tilesPerRow, GLMaterial* material)
     : billboards(static_cast<uint16_t>(std::clamp(capacity, 0, 0xFFFF))),
       tilesPerRow(std::max(tilesPerRow, 1)) {
     AddMaterial(material ? material : new GLMaterial);
 }
 
-GLBillboards::~GLBillboards() = default; // the lists delete the sprites and release the materials
+// The lists delete the sprites and release the materials.
+template <class Info> GLBillboards<Info>::~GLBillboards() = default;
 
-int GLBillboards::AddMaterial(GLMaterial* material) {
+template <class Info> int GLBillboards<Info>::AddMaterial(GLMaterial* material) {
     if (!material || !materials.Add(material->AddRef())) {
         if (material) material->Release();
         return 0;
@@ -23,7 +26,7 @@ int GLBillboards::AddMaterial(GLMaterial* material) {
     return materials.count - 1;
 }
 
-bool GLBillboards::Append(GLBillboardInfo* info) {
+template <class Info> bool GLBillboards<Info>::Append(Info* info) {
     if (!billboards.Add(info)) {
         delete info;
         return false;
@@ -34,17 +37,18 @@ bool GLBillboards::Append(GLBillboardInfo* info) {
     return true;
 }
 
-bool GLBillboards::AddBillboard(float x, float y, float z, float width, float height, int tile, bool mirrored,
-                                int material) {
-    return Append(new GLBillboardInfo(x, y, z, width, height, tile, mirrored, material));
+template <class Info>
+bool GLBillboards<Info>::AddBillboard(float x, float y, float z, float width, float height, int tile,
+                                      bool mirrored, int material) {
+    return Append(new Info(x, y, z, width, height, tile, mirrored, material));
 }
 
-void GLBillboards::Draw(GLCamera& camera) {
+template <class Info> void GLBillboards<Info>::Draw(GLCamera& camera) {
     const int n = billboards.count;
     if (n == 0) return;
     const M3Vector eye = camera.GetPosition();
     for (int i = 0; i < n; ++i) {
-        GLBillboardInfo* info = billboards.items[i];
+        Info* info = billboards.items[i];
         const M3Vector d = ToParent(*info) - eye;
         info->distanceKey = M3Vector::Dot(d, d);
     }
@@ -74,7 +78,7 @@ void GLBillboards::Draw(GLCamera& camera) {
     int current = -1;
     bool open = false, untextured = false;
     for (int i = 0; i < n; ++i) {
-        const GLBillboardInfo& info = *billboards.items[i];
+        const Info& info = *billboards.items[i];
         const int index = info.material >= 0 && info.material < materials.count ? info.material : 0;
         if (index != current) {
             if (open) glEnd();
@@ -113,3 +117,6 @@ void GLBillboards::Draw(GLCamera& camera) {
     glPopAttrib();
     glPopMatrix();
 }
+
+template class GLBillboards<GLBillboardInfo>;
+template class GLBillboards<GLTreeInfo>;

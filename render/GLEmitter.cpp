@@ -63,10 +63,14 @@ void GLEmitter::Draw(GLCamera& camera) {
     const float k = dt > 0.0f ? 1.0f / dt : 0.0f;
     const M3Vector here = GetPosition();
     // Until a draw has seen the emitter, it has not moved: it may have been placed
-    // anywhere since it was built.
-    if (!drawn) lastPosition = here;
+    // anywhere since it was built. A later placement is no motion either: the stream
+    // starts again there, still moving as it was.
+    if (!drawn || placements != placedAs)
+        lastPosition = here;
+    else if (emitterVelocity && dt > 0.0f)
+        *emitterVelocity = (here - lastPosition) * k;
     drawn = true;
-    if (emitterVelocity && dt > 0.0f) *emitterVelocity = (here - lastPosition) * k;
+    placedAs = placements;
 
     glPushMatrix();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

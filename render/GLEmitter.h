@@ -54,5 +54,6 @@ class GLEmitter : public GLObject {
     GLEmitter& operator=(const GLEmitter&) = delete;
 
   private:
-    bool drawn = false; // a draw has measured the emitter's position
+    bool drawn = false;    // a draw has measured the emitter's position
+    unsigned placedAs = 0; // the placements count that draw saw
 };

@@ -4,6 +4,7 @@
 #include "render/GLHeightField.h"
 
 #include "data/DRImage.h"
+#include "data/Exception.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 
@@ -22,6 +23,12 @@ GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float s
     if (!heightImage || !heightImage->pixels || heightImage->width < 2 || heightImage->height < 2) return;
     // A picture that is not square is read as the square of its smaller side.
     side = std::min(heightImage->width, heightImage->height);
+    if (side > kMaxSide) {
+        // A few hundred kilobytes of PNG can hold a picture whose lists would take more
+        // memory than the machine has.
+        this->material->Release();
+        Exception::Raise("A height picture may be at most 1024 pixels a side.");
+    }
     bytesPerPixel = heightImage->BytesPerPixel();
     stride = heightImage->width * bytesPerPixel;
 

@@ -26,9 +26,14 @@ class GLHeightField : public GLObject {
     int detailRepeat;     // repeats of the detail texture across the field
     DRImage* heightImage; // owned; kept for height queries
 
+    // The largest square a field is built from, in pixels a side: its lists at four
+    // levels of detail take about 110 MB there, and grow with the square of the side.
+    static constexpr int kMaxSide = 1024;
+
     // Takes the picture (deleted with the field) and a reference on the material (a
     // default one when null), and compiles the lists. The picture is read as a square
-    // of its smaller side; of a colour picture the first channel counts.
+    // of its smaller side; of a colour picture the first channel counts. A square
+    // larger than kMaxSide throws Exception, and the picture stays the caller's.
     GLHeightField(DRImage* heightImage, GLMaterial* material, float sizeX, float sizeZ, float height,
                   float level, int detailRepeat);
     ~GLHeightField() override;

@@ -14,6 +14,7 @@ class GLObject : public GLClip, public M3Reference, public DSSortableObject {
   public:
     bool active = false;      // only active objects are clipped and drawn
     bool transparent = false; // read once, when the world takes the object
+    unsigned placements = 0;  // how often PlaceAt put the object somewhere new
 
     GLObject() = default;
     GLObject(const GLObject&) = delete;
@@ -29,6 +30,14 @@ class GLObject : public GLClip, public M3Reference, public DSSortableObject {
     virtual void Draw(GLCamera& camera) = 0;
 
     float GetSortKey() override { return GetDistance(); }
+
+    // Puts the object at `position` as a placement, not motion: what follows it (an
+    // emitter's stream, a positioned sound) starts again from there rather than
+    // taking the jump for a speed.
+    void PlaceAt(const M3Vector& position) {
+        SetPosition(position);
+        ++placements;
+    }
 
     // Multiplies the modelview matrix by the object's frame; callers push and pop.
     void ApplyFrame() const { glMultMatrixf(m); }

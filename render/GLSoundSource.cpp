@@ -8,7 +8,7 @@
 #include <cmath>
 
 GLSoundSource::GLSoundSource(FM3DSample* sample, GLObject* object)
-    : sound(new FM3DSound(-1, sample)), object(object) {}
+    : sound(new FM3DSound(-1, sample)), object(object), placedAs(object->placements) {}
 
 GLSoundSource::~GLSoundSource() {
     delete sound;
@@ -24,9 +24,12 @@ void GLSoundSource::UpdatePosition() {
     const M3Vector p(object->m[12], object->m[13], -object->m[14]);
     // Measuring from the origin on the first update, or over a frame of no duration
     // (infinite rate), would give the Doppler effect an infinite or NaN speed.
+    // Nor is a jump to a new place a speed (the Doppler shift would be enormous).
     M3Vector velocity;
-    if (placed && std::isfinite(frameRate)) velocity = (p - lastPosition) * frameRate;
+    if (placed && object->placements == placedAs && std::isfinite(frameRate))
+        velocity = (p - lastPosition) * frameRate;
     lastPosition = p;
     placed = true;
+    placedAs = object->placements;
     GetSoundDevice().SetChannel3DAttributes(sound->channel, p, velocity);
 }

@@ -16,6 +16,7 @@ class GLSoundSource : public DSSortableObject {
     GLObject* object;      // followed, not owned; must outlive the source
     M3Vector lastPosition; // last position handed over, in the sound system's coordinates
     bool placed = false;   // lastPosition holds a real position (after the first update)
+    unsigned placedAs;     // the object's placements count at the last update
 
     // The sample stays the caller's; the source is handed to the world, which deletes it.
     GLSoundSource(FM3DSample* sample, GLObject* object);
@@ -25,7 +26,8 @@ class GLSoundSource : public DSSortableObject {
 
     // The object's whole-number distance scaled by the sample's priority scale.
     float GetSortKey() override;
-    // Hands the object's position and velocity to the sound's channel. The first update
-    // and a frame without a measurable duration report no velocity.
+    // Hands the object's position and velocity to the sound's channel. The first update,
+    // the first after the object was placed anew and a frame without a measurable
+    // duration report no velocity.
     void UpdatePosition();
 };

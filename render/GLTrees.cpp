@@ -8,7 +8,8 @@
 #include <cstdlib>
 
 GLTrees::GLTrees(int capacity, int tilesPerRow, GLMaterial* material, float swayPeriod, float swayAmplitude)
-    : GLBillboards(capacity, tilesPerRow, material), swayPeriod(swayPeriod), swayAmplitude(swayAmplitude) {}
+    : GLBillboards<GLTreeInfo>(capacity, tilesPerRow, material), swayPeriod(swayPeriod),
+      swayAmplitude(swayAmplitude) {}
 
 bool GLTrees::AddTree(float x, float y, float z, float width, float height, int tile, bool mirrored,
                       int material) {
@@ -31,10 +32,9 @@ float GLTrees::Sway(float time, float period, float amplitude) {
     return (1.0f / k) * amplitude * e;
 }
 
-float GLTrees::Lean(const GLBillboardInfo& info) const {
+float GLTrees::Lean(const GLTreeInfo& tree) const {
     if (swayPeriod == 0.0f) return 0.0f;
-    // Every sprite of a stand is a tree: AddBillboard adds trees too.
-    return Sway(totalTime + static_cast<const GLTreeInfo&>(info).phase, swayPeriod, swayAmplitude);
+    return Sway(totalTime + tree.phase, swayPeriod, swayAmplitude);
 }
 
 int GLTrees::Plant(const GLHeightField& island, int count, float treeLine, int maxAttempts) {

@@ -8,7 +8,9 @@
 #include "render/GLHeightField.h"
 #include "render/GLTreeInfo.h"
 
-class GLTrees : public GLBillboards {
+extern template class GLBillboards<GLTreeInfo>; // built in GLBillboards.cpp
+
+class GLTrees : public GLBillboards<GLTreeInfo> {
   public:
     float swayPeriod;    // seconds; 0 for still trees
     float swayAmplitude; // lean at the top of the sway, a fraction of the half width
@@ -21,7 +23,7 @@ class GLTrees : public GLBillboards {
 
     // Appends a tree with a random sway phase; false when the stand is full.
     bool AddTree(float x, float y, float z, float width, float height, int tile, bool mirrored, int material);
-    // A sprite of a stand is a tree.
+    // A sprite of a stand is a tree, with a random sway phase too.
     bool AddBillboard(float x, float y, float z, float width, float height, int tile, bool mirrored,
                       int material) override;
 
@@ -36,5 +38,5 @@ class GLTrees : public GLBillboards {
     static float Sway(float time, float period, float amplitude);
 
   protected:
-    float Lean(const GLBillboardInfo& info) const override;
+    float Lean(const GLTreeInfo& tree) const override;
 };

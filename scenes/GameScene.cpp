@@ -2,6 +2,7 @@
 #include "scenes/GameScene.h"
 
 #include "app/GLApp.h"
+#include "app/GLPadHelp.h"
 #include "data/DRZipFile.h"
 #include "platform/FrameClock.h"
 #include "render/GLCamera.h"
@@ -41,6 +42,9 @@ const char* const kHelpLines[] = {
     "Full Interactive Version",
     "\"Brakewater!\"",
 };
+
+// While a pad is connected the lines name its controls beside the keys.
+GLPadHelp help(kHelpLines, int(sizeof kHelpLines / sizeof *kHelpLines));
 
 } // namespace
 
@@ -85,6 +89,7 @@ void GameScene::Unload(GLApp* app) {
 }
 
 int GameScene::Update(GLApp* app) {
+    help.Follow(app->pad);
     if (app->keys[kKey1]) {
         app->keys[kKey1] = false;
         return 1;
@@ -95,6 +100,5 @@ int GameScene::Update(GLApp* app) {
 }
 
 const char* GameScene::GetHelpLine(int index) {
-    if (index < 0 || index >= int(sizeof kHelpLines / sizeof *kHelpLines)) return nullptr;
-    return kHelpLines[index];
+    return help.Line(index);
 }

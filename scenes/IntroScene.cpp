@@ -2,6 +2,7 @@
 #include "scenes/IntroScene.h"
 
 #include "app/GLApp.h"
+#include "app/GLPadHelp.h"
 #include "data/DRZipFile.h"
 #include "platform/FrameClock.h"
 #include "render/GLCamera.h"
@@ -74,6 +75,9 @@ const char* const kHelpLines[] = {
     "Full Interactive Version",
     "\"Brakewater!\"",
 };
+
+// While a pad is connected the lines name its controls beside the keys.
+GLPadHelp help(kHelpLines, int(sizeof kHelpLines / sizeof *kHelpLines));
 
 // A font reference held while the lines that share the font are made.
 struct HeldFont {
@@ -185,6 +189,7 @@ void IntroScene::Unload(GLApp* app) {
 }
 
 int IntroScene::Update(GLApp* app) {
+    help.Follow(app->pad);
     const float dt = frameTime;
     timer += dt;
     if (!loaded) return 1; // without its world the sequence has nothing to play
@@ -355,6 +360,5 @@ void IntroScene::Approach(GLApp* app, float dt) {
 }
 
 const char* IntroScene::GetHelpLine(int index) {
-    if (index < 0 || index >= int(sizeof kHelpLines / sizeof *kHelpLines)) return nullptr;
-    return kHelpLines[index];
+    return help.Line(index);
 }

@@ -98,11 +98,32 @@ void SetActive(GLObject* object, bool active) {
     if (object) object->active = active;
 }
 
-// One step of the passage: past x = 3000 an object comes round again at −1500.
+// A pad's or joystick's stick pushed all the way turns the view as fast as a brisk
+// sweep of the mouse: 12 pixels a frame (at 60 frames a second, across an 800 pixel
+// window in a little over a second) at the mouse's 0.15 per pixel and second, which
+// is 1.8 radians (about 100 degrees) a second, a full circle in 3.5 seconds.
+constexpr float kBriskSweepPixels = 12.0f;
+constexpr float kFullStickTurn = 0.15f * kBriskSweepPixels;
+
+// The pads' and joysticks' share of a frame of flight, the same moves the keys and
+// the mouse make: triggers change the speed at the arrow keys' rate and within their
+// limits, a moved throttle sets it, shoulders and a stick's sideways axis roll at the
+// roll keys' rate, the stick turns and climbs.
+void PadFlight(GLCamera& camera, const GLPadInput& pad, float dt, float& speed) {
+    if (pad.faster > 0.0f) speed = std::min(speed + 15.0f * pad.faster * dt, 55.0f);
+    if (pad.slower > 0.0f) speed = std::max(speed - 15.0f * pad.slower * dt, 0.0f);
+    if (pad.throttle >= 0.0f) speed = std::clamp(pad.throttle, 0.0f, 1.0f) * 55.0f;
+    if (pad.roll != 0.0f) camera.RotateZ(0.2f * pad.roll * dt);
+    if (pad.turn != 0.0f) camera.RotateY(-pad.turn * kFullStickTurn * dt);
+    if (pad.climb != 0.0f) camera.RotateX(-pad.climb * kFullStickTurn * dt);
+}
+
+// One step of the passage: past x = 3000 an object comes round again at −1500, a
+// placement that its fire, smoke and sound do not take for motion.
 void Cross(GLObject* object, float step) {
     if (!object) return;
     object->Move({step, 0.0f, 0.0f});
-    if (object->m[12] > 3000.0f) object->m[12] = -1500.0f;
+    if (object->m[12] > 3000.0f) object->PlaceAt({-1500.0f, object->m[13], object->m[14]});
 }
 
 } // namespace
@@ -329,6 +350,10 @@ void IslandScene::MoveFleet(float dt) {
 }
 
 void IslandScene::FreeFlight(GLApp* app, float dt, const Flight& flight) {
+    if (app->ScriptFlies()) {
+        LeaveCameraToScript(app, flight);
+        return;
+    }
     GLCamera& camera = *app->camera;
     camera.Move(camera.GetZAxis() * (flight.speed * dt));
 
@@ -342,6 +367,7 @@ void IslandScene::FreeFlight(GLApp* app, float dt, const Flight& flight) {
     const float k = 0.15f * dt;
     if (mouseX != 0) camera.RotateY(-float(mouseX) * k);
     if (mouseY != 0) camera.RotateX(-float(mouseY) * k);
+    PadFlight(camera, app->pad, dt, flight.speed);
 
     // Over an island the camera keeps 5.5 above its ground.
     M3Vector eye = camera.GetPosition();
@@ -365,6 +391,22 @@ void IslandScene::FreeFlight(GLApp* app, float dt, const Flight& flight) {
         flight.altitude = eye.y;
         MixAmbient(eye.y);
     }
+}
+
+void IslandScene::LeaveCameraToScript(GLApp* app, const Flight& flight) {
+    app->mouseDX = app->mouseDY = 0;
+    const float height = app->camera->GetPosition().y;
+    if (height != flight.altitude) {
+        flight.altitude = height;
+        MixAmbient(height);
+    }
+}
+
+float IslandScene::GroundHeight(float x, float z) const {
+    float ground = 0.0f;
+    for (const GLHeightField* island : islands)
+        if (island) ground = std::max(ground, island->HeightAt(x, z));
+    return ground;
 }
 
 void IslandScene::MixAmbient(float height) {

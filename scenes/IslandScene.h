@@ -53,6 +53,12 @@ class IslandScene : public BasicScene {
         M3Vector fires[2];
     };
 
+    // The flight's limits: the top speed, the least height above the sea or the
+    // ground, and the ceiling.
+    static constexpr float kTopSpeed = 55.0f;
+    static constexpr float kClearance = 5.5f;
+    static constexpr float kCeiling = 2500.0f;
+
     // A flight state that lives as long as the program: the speed, and the height at
     // which the ambient mix was last set.
     struct Flight {
@@ -87,7 +93,11 @@ class IslandScene : public BasicScene {
     void MoveFleet(float dt);
     // One frame of the user's flight: advance at the flight speed, speed and roll keys,
     // mouse turns, held above ground and sea and below the ceiling, the ambient mix.
+    // While a console script steers the camera it only follows the script's height.
     void FreeFlight(GLApp* app, float dt, const Flight& flight);
+    // The ground's height at world (x, z): an island's where it rises above the sea,
+    // else the sea's, 0.
+    float GroundHeight(float x, float z) const;
     // Sea against wind for a camera height: full wind from 30 up.
     void MixAmbient(float height);
 
@@ -96,6 +106,9 @@ class IslandScene : public BasicScene {
     void ForgetWorldObjects();
 
   private:
+    // A frame in which the script flies: mouse motion is dropped rather than kept for
+    // a turn when the flight takes over, and the ambient mix follows the height.
+    void LeaveCameraToScript(GLApp* app, const Flight& flight);
     // Adds one island with its tree stand (both inactive) to the world.
     void AddIsland(GLApp* app, DRZipFile& archive, int index, GLTexture* detail, GLMaterial* treeMaterial);
 };

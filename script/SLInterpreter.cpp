@@ -1,5 +1,5 @@
 // SLInterpreter.cpp — loading a compiled script into the abstract machine with both
-// native tables, and running it under the instruction budget.
+// native tables and the host's, and running it under the instruction budget.
 // Needs script/AmxMachine.h, script/AmxNatives.h and data/DRDataFile.h.
 #include "script/SLInterpreter.h"
 
@@ -18,6 +18,7 @@ SLInterpreter::~SLInterpreter() {
 bool SLInterpreter::Load(DRData* data) {
     running = false;
     machine = AmxMachine{};
+    if (forgetScript) forgetScript(); // whatever ran before has stopped
     if (!data || !data->data || data->size <= 0) return false;
 
     // The machine runs in one block as large as the whole memory the file declares:
@@ -47,7 +48,20 @@ bool SLInterpreter::Load(DRData* data) {
     program = block;
 
     machine.Register(coreNatives, -1);
-    return machine.Register(floatNatives, -1) == 0;
+    const int rc = machine.Register(floatNatives, -1);
+    return (hostNatives ? machine.Register(hostNatives, -1) : rc) == 0;
+}
+
+void SLInterpreter::SetHostNatives(const AmxNativeInfo* table, void (*forget)()) {
+    hostNatives = table;
+    forgetScript = forget;
+}
+
+const char* SLInterpreter::MissingNative() const {
+    if (!machine.natives) return nullptr;
+    for (uint32_t i = 0; i < machine.numNatives; ++i)
+        if (!machine.natives[i]) return machine.NativeName(i);
+    return nullptr;
 }
 
 bool SLInterpreter::LoadFile(const char* name) {

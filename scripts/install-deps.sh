@@ -11,8 +11,9 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   libegl1 libegl-mesa0 libegl-dev xdotool
   libgtk-3-dev libxtst-dev libxrandr-dev xvfb xauth x11-utils imagemagick
-  # installing: the menu entry check
-  desktop-file-utils
+  # installing: the menu entry check; the Debian package (dpkg-shlibdeps, file for CPack,
+  # lintian), its AppStream metadata check and the manual pages' rendering
+  desktop-file-utils dpkg-dev file lintian appstream man-db groff-base
   # archive and pictures
   zlib1g-dev libminizip-dev libpng-dev libjpeg-dev
   # fonts

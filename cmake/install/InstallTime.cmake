@@ -1,14 +1,17 @@
 # Run by `cmake --install` after the files are in place, when the final prefix is known:
 # the program folder's link to the include folder, and the desktop entry, which starts
 # the launcher by its full path. Both go into the install manifest. Expects BW_BINDIR,
-# BW_DATADIR, BW_INSTALL_PROGRAMS, BW_PROGRAMS_TO_INCLUDE and BW_DESKTOP_TEMPLATE.
+# BW_DATADIR, BW_INSTALL_PROGRAMS, BW_PROGRAMS_TO_INCLUDE, BW_DESKTOP_TEMPLATE and
+# BW_DESKTOP_FILE.
 
+# A relative --prefix counts from the folder cmake --install runs in, as the files do;
+# the desktop entry must name the launcher by a path that holds from anywhere.
 function(bw_final_path out dir)
-  if(IS_ABSOLUTE "${dir}")
-    set(${out} "${dir}" PARENT_SCOPE)
-  else()
-    set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
   endif()
+  get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
 
 # include beside the programs: sc and the console's compiler look for it there.
@@ -34,7 +37,7 @@ if(exec MATCHES "[^A-Za-z0-9/._+-]")
 endif()
 string(REPLACE "%" "%%" BW_DESKTOP_EXEC "${exec}")
 bw_final_path(data "${BW_DATADIR}")
-set(entry "$ENV{DESTDIR}${data}/applications/brakewater.desktop")
+set(entry "$ENV{DESTDIR}${data}/applications/${BW_DESKTOP_FILE}")
 message(STATUS "Installing: ${entry}")
 configure_file("${BW_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

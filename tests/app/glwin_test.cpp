@@ -477,7 +477,8 @@ TEST_F(WindowLifeTest, F12SavesTheFrameWithoutItsNoticeIntoThePicturesFolder) {
     Pump();
     EXPECT_FALSE(app.screenshotWanted);
 
-    // Without a pictures folder the picture goes into the current folder.
+    // Without a pictures folder the picture goes into the current folder, and the
+    // notice says which folder that is.
     config.reset();
     ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
     const std::string before = std::filesystem::current_path().string();
@@ -486,5 +487,12 @@ TEST_F(WindowLifeTest, F12SavesTheFrameWithoutItsNoticeIntoThePicturesFolder) {
     EXPECT_TRUE(GLScreenshot::Save(app.width, app.height, path, error)) << error;
     EXPECT_EQ(path.rfind("./brakewater-", 0), 0u) << path;
     EXPECT_TRUE(std::filesystem::exists(dir.path + "/" + path.substr(2)));
+    app.screenshotWanted = true;
+    app.RunFrame();
+    const std::string shown = "Screenshot saved: " + std::filesystem::current_path().string() + "/";
+    EXPECT_EQ(app.notice.rfind(shown, 0), 0u) << app.notice;
+    EXPECT_TRUE(std::regex_match(app.notice.substr(std::min(shown.size(), app.notice.size())),
+                                 std::regex(R"(brakewater-[-_0-9]+\.png)")))
+        << app.notice;
     ASSERT_EQ(chdir(before.c_str()), 0);
 }

@@ -1,6 +1,7 @@
 // install_x11_test.cpp — the demo as a player installs it: `cmake --install` into a
 // temporary prefix lays out exactly the expected files (launcher, program, sc, smallrun,
-// archive, include folder, examples, menu entry, icons), the menu entry passes
+// archive, include folder, examples, menu entry, software-centre metadata, icons,
+// manual pages, copyright and changelog), the menu entry passes
 // desktop-file-validate, and the launcher started from another folder plays in a folder
 // of its own under the XDG data home: it finds the archive, settings are written there
 // and nowhere else, sc and smallrun work from there, and nothing lands in the prefix or
@@ -27,6 +28,7 @@ using namespace std::chrono_literals;
 constexpr const char* kDialogTitle = "Select Display Settings";
 constexpr const char* kTitle = "\"Brakewater!\" (Corvane III Demo)";
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const std::string kAppId = BW_APP_ID;
 
 // Files and links below `root` (folders left out), as paths relative to it.
 std::set<std::string> FilesBelow(const fs::path& root) {
@@ -89,17 +91,24 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     ASSERT_EQ(status, 0);
 
     // Exactly these files, all of them listed for uninstalling.
-    std::set<std::string> expected = {"bin/brakewater",
+    std::set<std::string> expected = {"games/brakewater",
                                       "libexec/brakewater/brakewater",
                                       "libexec/brakewater/sc",
                                       "libexec/brakewater/smallrun",
                                       "libexec/brakewater/include",
                                       "share/brakewater/Brakewater!.dat",
-                                      "share/applications/brakewater.desktop"};
-    for (const char* folder : {"include", "examples"})
-        for (const auto& entry : fs::directory_iterator(fs::path(source) / "script" / folder))
-            expected.insert(std::string("share/brakewater/") + folder + "/" +
-                            entry.path().filename().string());
+                                      "share/applications/" + kAppId + ".desktop",
+                                      "share/metainfo/" + kAppId + ".metainfo.xml",
+                                      "share/man/man6/brakewater.6.gz",
+                                      "share/man/man1/sc.1brakewater.gz",
+                                      "share/man/man1/smallrun.1brakewater.gz",
+                                      "share/doc/brakewater/copyright",
+                                      "share/doc/brakewater/changelog.gz"};
+    for (const char* part : {"script", "demo"})
+        for (const char* folder : {"include", "examples"})
+            for (const auto& entry : fs::directory_iterator(fs::path(source) / part / folder))
+                expected.insert(std::string("share/brakewater/") + folder + "/" +
+                                entry.path().filename().string());
     for (int size : kIconSizes)
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                         "/apps/brakewater.png");
@@ -118,10 +127,10 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
         EXPECT_EQ(icon.height, size);
         EXPECT_EQ(icon.channels, 4);
     }
-    const fs::path entry = prefix / "share/applications/brakewater.desktop";
+    const fs::path entry = prefix / "share/applications" / (kAppId + ".desktop");
     EXPECT_EQ(std::system(("desktop-file-validate " + Quoted(entry)).c_str()), 0);
     const std::set<std::string> entryLines = Lines(ReadFile(entry.string()));
-    EXPECT_TRUE(entryLines.count("Exec=" + (prefix / "bin/brakewater").string())) << ReadFile(entry.string());
+    EXPECT_TRUE(entryLines.count("Exec=" + (prefix / "games/brakewater").string())) << ReadFile(entry.string());
     EXPECT_TRUE(entryLines.count("Icon=brakewater"));
     EXPECT_EQ(fs::read_symlink(prefix / "libexec/brakewater/include"), "../../share/brakewater/include");
 
@@ -137,7 +146,7 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     const fs::path folder = dataHome / "brakewater";
     {
         ScopedEnv data("XDG_DATA_HOME", dataHome.c_str());
-        ProgramRun run(prefix / "bin/brakewater", elsewhere, dir.Path("stderr-1.txt"));
+        ProgramRun run(prefix / "games/brakewater", elsewhere, dir.Path("stderr-1.txt"));
         ASSERT_GT(run.pid, 0);
         std::string dialog;
         ASSERT_TRUE(WaitUntil(
@@ -165,11 +174,12 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     EXPECT_EQ(fs::read_symlink(folder / "include"), prefix / "share/brakewater/include");
     EXPECT_EQ(fs::read_symlink(folder / "sc"), prefix / "libexec/brakewater/sc");
     EXPECT_EQ(fs::read_symlink(folder / "smallrun"), prefix / "libexec/brakewater/smallrun");
-    for (const auto& example : fs::directory_iterator(fs::path(source) / "script/examples")) {
-        const fs::path copy = folder / example.path().filename();
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
-        EXPECT_EQ(ReadFile(copy.string()), ReadFile(example.path().string()));
-    }
+    for (const char* examples : {"script/examples", "demo/examples"})
+        for (const auto& example : fs::directory_iterator(fs::path(source) / examples)) {
+            const fs::path copy = folder / example.path().filename();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << copy;
+            EXPECT_EQ(ReadFile(copy.string()), ReadFile(example.path().string()));
+        }
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -185,7 +195,7 @@ TEST(Install, LaysOutTheDemoAndTheLauncherPlaysInTheUsersOwnFolder) {
     // cancelled dialog writes no settings.
     {
         ScopedEnv data("XDG_DATA_HOME", "relative/data");
-        ProgramRun run(prefix / "bin/brakewater", elsewhere, dir.Path("stderr-2.txt"));
+        ProgramRun run(prefix / "games/brakewater", elsewhere, dir.Path("stderr-2.txt"));
         std::string dialog;
         ASSERT_TRUE(WaitUntil(
             [&] { return !(dialog = run.Window(kDialogTitle)).empty() || run.Wait(0s) >= 0; }, 120s))

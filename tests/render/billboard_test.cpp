@@ -89,7 +89,7 @@ class BillboardTest : public ::testing::Test {
     }
 
     // The four corners of each sprite drawn, in drawing order, as window positions.
-    std::vector<std::vector<Corner>> Sprites(GLBillboards& set) {
+    std::vector<std::vector<Corner>> Sprites(GLObject& set) {
         std::vector<std::vector<Corner>> sprites;
         std::vector<Corner> corners;
         for (const FeedbackPolygon& polygon : CapturePolygons([&] { set.Draw(camera); })) {
@@ -195,7 +195,7 @@ TEST_F(BillboardTest, TreeTopsSwayInASawtooth) {
     for (float period : {2.0f, 0.0f}) {
         GLTrees trees(4, 2, nullptr, period, 0.1f);
         trees.AddTree(0, 0, 0, 4, 4, 0, false, 0);
-        static_cast<GLTreeInfo*>(trees.billboards.items[0])->phase = 0.25f;
+        trees.billboards.items[0]->phase = 0.25f;
         Look(M3Vector(0, 0, -10), M3Vector());
         const float scale = kHeight / 2.0f / std::tan(3.14159265f / 6) / 10;
         for (float e : {0.0f, k, (k + 1) / 2}) {
@@ -216,6 +216,15 @@ TEST_F(BillboardTest, TreeTopsSwayInASawtooth) {
         }
     }
 }
+
+// A stand's list holds trees only: a plain sprite has no sway phase, and the stand's
+// draw would read one past its end.
+template <class Set>
+concept TakesPlainSprites = requires(Set& set, GLBillboardInfo* plain) {
+    set.billboards.Add(plain);
+};
+static_assert(!TakesPlainSprites<GLTrees>);
+static_assert(TakesPlainSprites<GLBillboards<>>);
 
 TEST_F(BillboardTest, ClippingRadiusGrowsToHoldEverySprite) {
     GLTrees trees(0, 2, nullptr, 2, 0.1f);
@@ -316,7 +325,7 @@ TEST_F(BillboardTest, PlantingPutsTreesOnTheGroundAboveTheTreeLine) {
         const float h = island.Height(x, z);
         if (h <= 20) continue;
         ++n;
-        const auto* tree = static_cast<GLTreeInfo*>(trees.billboards.items[n - 1]);
+        const GLTreeInfo* tree = trees.billboards.items[n - 1];
         EXPECT_EQ(tree->x, x);
         EXPECT_EQ(tree->z, z);
         EXPECT_EQ(tree->y, h);

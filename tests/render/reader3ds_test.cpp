@@ -97,6 +97,58 @@ TEST_F(Reader3DSTest, MaterialsReachTheirObjectsByPosition) {
     EXPECT_EQ(meshes[0]->shape->triangles->count, 1);
 }
 
+// Exporters store a colour as bytes (0x0011) or floats (0x0010), often followed by a
+// gamma-corrected copy (0x0012, 0x0013); anything but the first two is skipped whole,
+// and the chunks after the colour are read as before.
+TEST_F(Reader3DSTest, ColoursAreReadByTheirKind) {
+    const std::string bytes = std::string{'\x40', '\x20', '\x10'};
+    const struct {
+        const char* what;
+        std::string ambient;
+        float r, g, b;
+    } cases[] = {
+        {"floats", FloatColour(0xA010, 0.25f, 0.5f, 1.0f), 0.25f, 0.5f, 1.0f},
+        {"floats out of range", FloatColour(0xA010, -1.0f, 2.0f, 0.5f), 0.0f, 1.0f, 0.5f},
+        {"bytes, then gamma bytes", Chunk(0xA010, Chunk(0x0011, bytes) + Chunk(0x0012, "\xFF\xFF\xFF")),
+         0x40 / 255.0f, 0x20 / 255.0f, 0x10 / 255.0f},
+        {"a percentage, then floats",
+         Chunk(0xA010, Chunk(0x0030, Word(50)) + Chunk(0x0010, Floats({0.5f, 0.5f, 0.5f}))), 0.5f, 0.5f,
+         0.5f},
+        {"gamma floats only", Chunk(0xA010, Chunk(0x0013, Floats({1, 1, 1}))), 0.2f, 0.2f, 0.2f},
+        {"a colour cut short", Chunk(0xA010, Chunk(0x0010, Floats({1, 1}))), 0.2f, 0.2f, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = Read(Model(Triangle("A", "m") + Material("m", c.ambient + Colour(0xA020, 0, 255, 0))));
+        ASSERT_NE(model, nullptr);
+        const GLMaterial& material = *Meshes(model.get())[0]->material;
+        ExpectColour(material.ambient, c.r, c.g, c.b);
+        ExpectColour(material.diffuse, 0.0f, 1.0f, 0.0f);
+    }
+}
+
+// Some ten megabytes that pack into a small archive entry: sixteen thousand objects,
+// and a million material names that match none of them. Each name is one look-up;
+// walking the objects for each of them took hours.
+TEST_F(Reader3DSTest, ManyObjectsAndMaterialNamesLoadInOnePass) {
+    constexpr int kObjects = 16384, kNames = 1000000;
+    std::string editor;
+    const std::string object = Object("o", Faces({}, FaceMaterial("m")));
+    for (int i = 0; i < kObjects; ++i)
+        editor += object;
+    std::string block;
+    const std::string unknown = Chunk(0xA000, Name("x"));
+    for (int i = 0; i < kNames; ++i)
+        block += unknown;
+    editor += Chunk(0xAFFF, block + Chunk(0xA000, Name("m")) + Colour(0xA020, 0, 255, 0));
+    auto model = Read(Model(editor));
+    ASSERT_NE(model, nullptr);
+    const std::vector<GLMesh*> meshes = Meshes(model.get());
+    ASSERT_EQ(meshes.size(), size_t(kObjects));
+    ExpectColour(meshes[0]->material->diffuse, 0, 1, 0);
+    ExpectColour(meshes[1]->material->diffuse, 0.8f, 0.8f, 0.8f); // the name is the first one's
+}
+
 TEST_F(Reader3DSTest, LightsCamerasAndUnusedChunksAreSkipped) {
     const std::vector<Vertex> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::vector<Face> faces = {{0, 1, 2}, {0, 2, 3}};
@@ -131,7 +183,8 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     const std::string deck = EncodePng(PngPicture(4, 4, 2, 8, std::vector<unsigned char>(48, 200)));
     const std::string file =
         Model(Triangle("Deck", "deck") + Triangle("Hull", "hull") + Triangle("Mast", "mast") +
-              Material("deck", Colour(0xA020, 10, 20, 30) + TextureMap("deck.png")) +
+              Material("deck", FloatColour(0xA010, 0.5f, 0.25f, 1.0f) + Colour(0xA020, 10, 20, 30) +
+                                   TextureMap("deck.png")) +
               Material("hull", TextureMap("missing.png")) + Material("mast", TextureMap("mast.tga")));
     ASSERT_TRUE(WriteZip(dir.Path("data.zip"), {{"ship.3ds", file}, {"deck.png", deck}}));
     DRZipFile archive(dir.Path("data.zip").c_str());
@@ -145,6 +198,7 @@ TEST_F(Reader3DSTest, TextureMapsLoadThroughTheArchive) {
     ASSERT_NE(meshes[0]->material->texture, nullptr);
     EXPECT_TRUE(glIsTexture(meshes[0]->material->texture->name));
     EXPECT_EQ(meshes[0]->material->texture->refCount, 1);
+    ExpectColour(meshes[0]->material->ambient, 0.5f, 0.25f, 1.0f);
     ExpectColour(meshes[0]->material->diffuse, 10 / 255.0f, 20 / 255.0f, 30 / 255.0f);
     EXPECT_EQ(meshes[1]->material->texture, nullptr); // not in the archive
     EXPECT_EQ(meshes[2]->material->texture, nullptr); // no decoder for the name

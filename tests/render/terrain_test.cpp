@@ -4,6 +4,7 @@
 // pass clipped at the water, height queries, and the OpenGL state left as found.
 // Needs OpenGL (GLTestContext) and the extension table.
 #include "data/DRImage.h"
+#include "data/Exception.h"
 #include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 #include "render/GLFlatTerrain.h"
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -289,6 +292,22 @@ TEST_F(TerrainTest, OddPicturesAreReadAsTheSquareOfTheirSmallerSide) {
     none.Draw(camera); // draws nothing and leaves the state alone
     GLHeightField tiny(GreyPicture(1, 1, [](int, int) { return 200; }), nullptr, 256, 256, 32, 4, 8);
     EXPECT_EQ(tiny.listCount, 0);
+}
+
+// A small, highly compressible PNG can hold a huge picture; the field refuses one whose
+// lists would not fit in memory, and says how large it may be.
+TEST_F(TerrainTest, HeightPicturesLargerThanTheLimitAreRefused) {
+    const int side = GLHeightField::kMaxSide + 1;
+    std::unique_ptr<DRImage> picture(GreyPicture(side, side, [](int, int) { return 100; }));
+    try {
+        GLHeightField field(picture.get(), nullptr, 256, 256, 32, 4, 8);
+        ADD_FAILURE() << "built from " << side << " pixels a side";
+        picture.release(); // the field took it
+    } catch (const Exception& refused) {
+        EXPECT_NE(std::string(refused.message).find(std::to_string(GLHeightField::kMaxSide) + " pixels"),
+                  std::string::npos)
+            << refused.message;
+    }
 }
 
 // A camera low over one corner of the island sees a few of its blocks: the draw sends

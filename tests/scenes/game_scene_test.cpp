@@ -12,9 +12,11 @@
 #include "render/GLFlatTerrain.h"
 #include "render/GLHeightField.h"
 #include "render/GLObjects.h"
+#include "render/GLSoundSource.h"
 #include "render/GLSunLight.h"
 #include "render/GLTrees.h"
 #include "render/WorldTestSupport.h"
+#include "sound/FM3DSample.h"
 #include "sound/FMSound.h"
 #include "sound/OpenALSoundDevice.h"
 #include "support/RecordingSoundDevice.h"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -133,6 +136,31 @@ TEST_F(FlightTest, TheFormationComesRoundWithItsFireAndSmoke) {
     Frame(0.04f); // 2 units
     EXPECT_FLOAT_EQ(scene.zeros[0]->GetPosition().x, -1500.0f);
     EXPECT_FLOAT_EQ(scene.fires[1]->GetPosition().x, 102.0f);
+}
+
+// Coming round is a placement, not motion: the fire keeps streaming at the fleet's
+// speed, and its sound reports no speed of thousands of units a second.
+TEST_F(FlightTest, ComingRoundDoesNotThrowTheFireOrItsSound) {
+    GLEmitter* fire = scene.fires[0] = new GLEmitter(10, 1, 15, true);
+    fire->SetPosition({2990, 15, 300});
+    app.world->AddObject(fire);
+    FM3DSample sample(4, "RIFF");
+    GLSoundSource sound(&sample, fire);
+    sound.sound->channel = 5;
+    std::vector<std::string> reported;
+    for (int frame = 0; frame < 4; ++frame) { // 5 units a frame: 2995, 3000, −1500, −1495
+        Frame(0.1f);
+        fire->Draw(camera());
+        device.Take();
+        sound.UpdatePosition();
+        reported.push_back(device.Take().at(0));
+        ASSERT_NEAR(fire->emitterVelocity->x, frame == 0 ? 0.0f : 50.0f, 1e-2f) << "frame " << frame;
+        for (int i = 0; i < fire->count; ++i)
+            EXPECT_LT(std::fabs(fire->particles[i].birthVelocity.x), 60.0f) << "particle " << i;
+    }
+    EXPECT_EQ(reported[2], "SetChannel3DAttributes(5, (-1500, 15, -300), (0, 0, 0))");
+    EXPECT_EQ(reported[3], "SetChannel3DAttributes(5, (-1495, 15, -300), (50, 0, 0))");
+    sound.sound->channel = -1; // nothing to stop
 }
 
 TEST_F(FlightTest, WindAndSeaAreMixedByHeight) {

@@ -77,6 +77,10 @@ std::string Colour(uint16_t id, uint8_t r, uint8_t g, uint8_t b) {
         id, Chunk(0x0011, std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)}));
 }
 
+std::string FloatColour(uint16_t id, float r, float g, float b) {
+    return Chunk(id, Chunk(0x0010, Floats({r, g, b})));
+}
+
 std::string Material(const std::string& name, const std::string& children) {
     return Chunk(0xAFFF, Chunk(0xA000, Name(name)) + children);
 }

@@ -31,6 +31,8 @@ std::string TexCoords(const std::vector<std::array<float, 2>>& pairs);
 std::string Object(const std::string& name, const std::string& meshChildren);
 // A 24-bit colour chunk (0xA010, 0xA020 or 0xA030) with its colour sub-chunk.
 std::string Colour(uint16_t id, uint8_t r, uint8_t g, uint8_t b);
+// The same with the colour stored as three floats (sub-chunk 0x0010).
+std::string FloatColour(uint16_t id, float r, float g, float b);
 // A material block: its name, then further chunks (colours, a texture map).
 std::string Material(const std::string& name, const std::string& children);
 std::string TextureMap(const std::string& file);

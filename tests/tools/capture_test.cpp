@@ -1,8 +1,9 @@
 // capture_test.cpp — the headless capture tool as the README uses it: its help and
-// its refusals of a wrong command line, a screenshot of the fly-through from a placed
-// camera that shows sky above sea, the resident memory it reports, and the time
-// demo's report of the intro's first steps. Runs the built tool (BW_CAPTURE) on the run folder's archive
-// (BW_RUN_DIR).
+// its refusals of a wrong command line, the video driver the environment names, a
+// screenshot of the fly-through from a placed camera that shows sky above sea, keys
+// held in several ranges with every picture asked for written, the resident memory it
+// reports, and the time demo's report of the intro's first steps. Runs the built tool
+// (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
@@ -14,10 +15,11 @@
 
 namespace {
 
-// Runs the tool with the arguments, standard output and error captured. The tool's own
-// leaks are the scene tests' business; its exit runs with driver threads alive.
-CommandRun RunCapture(const std::vector<std::string>& args) {
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 '" BW_CAPTURE "'";
+// Runs the tool with the arguments, standard output and error captured, after the
+// environment settings given. The tool's own leaks are the scene tests' business; its
+// exit runs with driver threads alive.
+CommandRun RunCapture(const std::vector<std::string>& args, const std::string& environment = "") {
+    std::string command = "env " + environment + " ASAN_OPTIONS=detect_leaks=0 '" BW_CAPTURE "'";
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     return RunCommand(command + " 2>&1");
@@ -59,9 +61,20 @@ TEST(Capture, HelpAndWrongCommandLines) {
         const char* says;
     } cases[] = {
         {{"--help"}, 0, "usage: capture"},
-        {{"--frames", "many"}, 2, "at least one frame"},
-        {{"--size", "800"}, 2, "the size is WxH"},
-        {{"--resident", "0"}, 2, "--resident K needs K of at least 1"},
+        {{"--frames", "many"}, 2, "--frames takes a whole number from 1 to"},
+        {{"--frames", "10k"}, 2, "--frames takes a whole number from 1 to"},
+        {{"--scene", "x"}, 2, "--scene takes a whole number from 0 to 2"},
+        {{"--until-phase", "x"}, 2, "--until-phase takes a whole number from 0 to 7"},
+        {{"--hold", "up:1:x"}, 2, "--hold takes a whole number"},
+        {{"--hold", "up:5:2"}, 2, "--hold takes a whole number from 5 to"},
+        {{"--mouse", "3,1.5"}, 2, "--mouse takes a whole number"},
+        {{"--every", "0:f%d.png"}, 2, "--every takes a whole number from 1 to"},
+        {{"--dt", "0.1s"}, 2, "--dt takes numbers"},
+        {{"--camera", "1,2"}, 2, "--camera takes X,Y,Z"},
+        {{"--size", "800"}, 2, "--size takes WxH"},
+        {{"--size", "800x60o"}, 2, "--size takes a whole number from 16 to 8192"},
+        {{"--resident", "0"}, 2, "--resident takes a whole number from 1 to"},
+        {{"--shot", "5:far.png"}, 2, "--shot 5:far.png lies beyond --frames 1"},
         {{"--no-such-option"}, 2, "unknown option --no-such-option"},
         {{"--dir", "/no/such/folder"}, 1, "cannot change to /no/such/folder"},
     };
@@ -70,6 +83,14 @@ TEST(Capture, HelpAndWrongCommandLines) {
         EXPECT_EQ(outcome.status, c.status) << c.args[0] << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << c.args[0] << "\n" << outcome.output;
     }
+}
+
+TEST(Capture, TheVideoDriverSetInTheEnvironmentIsUsed) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    const CommandRun outcome = RunCapture({"--dir", RunFolder(), "--scene", "0", "--size", "64x48"},
+                                          "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-such-driver");
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("the window could not be made"), std::string::npos) << outcome.output;
 }
 
 TEST(Capture, ScreenshotOfTheFlyThroughShowsSkyAboveSea) {
@@ -110,15 +131,51 @@ TEST(Capture, ResidentMemoryAfterEveryKthFrameAndNoPeakFromTheNullDriver) {
     EXPECT_NE(outcome.output.find("peak memory         not measured"), std::string::npos) << outcome.output;
 }
 
+// Key 2 held on the splash's second frame starts the fly-through; the same key's
+// later range must not undo the earlier one. A shot, an --every picture and --out
+// falling on one frame are all written, as are two shots of one frame.
+TEST(Capture, HoldsAKeyInEveryRangeAndWritesEveryPictureAskedFor) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    TempDir dir;
+    const CommandRun outcome = RunCapture({"--dir",    RunFolder(),
+                                           "--scene",  "0",
+                                           "--size",   "64x48",
+                                           "--frames", "4",
+                                           "--hold",   "2:2:2",
+                                           "--hold",   "2:30:40",
+                                           "--shot",   "3:" + dir.Path("shot3.png"),
+                                           "--every",  "3:" + dir.Path("every%d.png"),
+                                           "--shot",   "4:" + dir.Path("shot4.png"),
+                                           "--shot",   "4:" + dir.Path("again4.png"),
+                                           "--out",    dir.Path("out.png")});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* name : {"shot3.png", "every3.png", "shot4.png", "again4.png"}) {
+        Picture picture;
+        EXPECT_TRUE(ReadPng(dir.Path(name), picture)) << name;
+    }
+    Picture flight;
+    ASSERT_TRUE(ReadPng(dir.Path("out.png"), flight));
+    EXPECT_GT(flight.Mean(2, 0, 12), flight.Mean(0, 0, 12) + 30) << "the fly-through's sky";
+}
+
+// The run stops once step 1 has begun: --out is that frame, and a shot of a later
+// frame is named as not written.
 TEST(Capture, TimeDemoReportsWhenTheIntroStepsBegin) {
     if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
-    const CommandRun outcome = RunCapture({"--dir", RunFolder(), "--scene", "1", "--size", "64x48", "--dt",
-                                           "1", "--frames", "120", "--until-phase", "1", "--timedemo"});
-    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    TempDir dir;
+    const CommandRun outcome =
+        RunCapture({"--dir", RunFolder(), "--scene", "1", "--size", "64x48", "--dt", "1", "--frames", "120",
+                    "--until-phase", "1", "--timedemo", "--out", dir.Path("end.png"), "--shot",
+                    "120:" + dir.Path("late.png")});
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
     for (const char* line : {"step 0 begins at", "step 1 begins at", "frames per second", "cpu per frame",
                              "load", "peak memory"})
         EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
     EXPECT_EQ(outcome.output.find("step 2"), std::string::npos) << "stops once step 1 has begun";
+    Picture end;
+    EXPECT_TRUE(ReadPng(dir.Path("end.png"), end));
+    EXPECT_NE(outcome.output.find(dir.Path("late.png") + " not written"), std::string::npos)
+        << outcome.output;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // sc_test.cpp — the command-line compiler as the README describes it: usage and exit
 // statuses, no output file on an error, and "-i" folders searched before the standard
-// include folder beside sc, several of them in the order given. Runs the built sc
-// (BW_SC) in a scratch folder. Needs the run folder's include files.
+// include folder beside sc, several of them in the order given; and the runner,
+// which refuses a script that needs the demo's natives. Runs the built sc (BW_SC) and
+// smallrun (BW_SMALLRUN) in a scratch folder. Needs the run folder's include files.
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
@@ -82,4 +83,24 @@ TEST(ScTool, IncludeFoldersComeBeforeTheStandardOneAndStack) {
                     "main()\n{\n    new a[SHARED == 10] = {SHARED}\n    printint(a[0])\n}\n"));
     EXPECT_EQ(RunSc(dir.path, {"-i", "first", "-isecond", "which"}).status, 0);
     EXPECT_EQ(RunSc(dir.path, {"-i", "second", "-ifirst", "which"}).status, 1);
+}
+
+TEST(SmallrunTool, RunsCoreAndFloatScriptsAndRefusesTheDemosNatives) {
+    TempDir dir;
+    // The demo's include file is in the standard folder, so the script compiles.
+    ASSERT_TRUE(
+        Put(dir, "fly.sma",
+            "#include <demo>\nmain()\n{\n    printflt(sqrt(2.0))\n    setcamera(0.0, 50.0, 0.0)\n}\n"));
+    ASSERT_TRUE(Put(dir, "calc.sma", "#include <float>\nmain()\n    printflt(sqrt(2.0))\n"));
+    ASSERT_EQ(RunSc(dir.path, {"fly"}).status, 0);
+    ASSERT_EQ(RunSc(dir.path, {"calc"}).status, 0);
+    const std::string smallrun = "cd '" + dir.path + "' && '" BW_SMALLRUN "' ";
+    const CommandRun calc = RunCommand(smallrun + "calc.amx 2>&1");
+    EXPECT_EQ(calc.status, 0);
+    EXPECT_EQ(calc.output, "1.414214");
+    const CommandRun fly = RunCommand(smallrun + "fly.amx 2>&1");
+    EXPECT_EQ(fly.status, 20);
+    EXPECT_NE(fly.output.find("smallrun: cannot load fly.amx: it needs the native \"setcamera\""),
+              std::string::npos)
+        << fly.output;
 }

@@ -7,16 +7,19 @@
 #include "data/Exception.h"
 #include "demo/Brakewater.h"
 #include "platform/FrameClock.h"
-#include "platform/Timer.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
+#include "script/ScCompile.h"
 #include "sound/OpenALSoundDevice.h"
 #include "sound/SoundSystem.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,8 +37,9 @@ namespace {
 
 const char* const kUsage =
     "usage: capture [options]\n"
-    "Plays a scene of the demo headless (SDL offscreen driver, silent sound) with a fixed\n"
-    "frame time and writes PNG screenshots. Runs in the folder that holds \"Brakewater!.dat\".\n"
+    "Plays a scene of the demo headless (SDL's offscreen video driver unless SDL_VIDEODRIVER\n"
+    "names another, silent sound) with a fixed frame time and writes PNG screenshots. Runs in\n"
+    "the folder that holds \"Brakewater!.dat\".\n"
     "\n"
     "  --dir DIR              change to DIR first (default: the current folder)\n"
     "  --scene N              0 splash, 1 intro, 2 fly-through (default 2)\n"
@@ -45,12 +49,20 @@ const char* const kUsage =
     "  --camera X,Y,Z         place the camera there after loading\n"
     "  --look X,Y,Z           turn the camera towards that point (up stays up)\n"
     "  --hold KEY[:FROM:TO]   hold up, down, left, right or a digit during frames FROM..TO\n"
-    "                         (1-based, inclusive; default every frame); repeatable\n"
+    "                         (1-based, inclusive; default every frame); repeatable, also for\n"
+    "                         one key, which is then held in every range given\n"
     "  --mouse DX,DY          mouse motion in pixels before every frame\n"
-    "  --shot N:FILE          write frame N (1-based) to FILE; repeatable\n"
-    "  --out FILE             write the last frame to FILE\n"
+    "  --shot N:FILE          write frame N (1-based, at most --frames) to FILE; repeatable\n"
+    "  --out FILE             write the last frame run to FILE\n"
     "  --every K:PATTERN      write every K-th frame to PATTERN (a printf pattern, e.g. f%04d.png)\n"
     "  --overlay              draw the overlays (help lines, frame rate) as the game does\n"
+    "  --help-mode N          the help overlay once the scene is entered: 0 none, 1 the F1 hint,\n"
+    "                         2 the scene's lines, 3 the key list and the scene's lines (F1)\n"
+    "  --pad                  plug in a game pad at rest before the first frame: its notice\n"
+    "                         shows and the help names its buttons\n"
+    "  --console LINE         type LINE into the console after loading, e.g. --console 'c tour'\n"
+    "                         --console 'r tour'; repeatable; what it writes goes to stderr, and\n"
+    "                         the compiler reads the run folder's include/\n"
     "  --path                 fly the benchmark path over the islands (sets the camera every frame)\n"
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
@@ -58,11 +70,15 @@ const char* const kUsage =
     "                         CPU time per frame is the engine's own; that driver never frees what\n"
     "                         it is sent, so no peak memory is reported\n"
     "  --resident K           print the resident memory after every K-th frame\n"
-    "  --until-phase P        (intro) stop once step P has begun, or after --frames frames\n"
+    "  --until-phase P        (intro) stop once step P (0 to 7) has begun, or after --frames\n"
+    "                         frames\n"
     "  --help                 this text\n"
     "\n"
-    "Exit status: 0 on success, 1 when the scene could not be entered or a file not written,\n"
-    "2 for a wrong command line.\n";
+    "N, K, FROM, TO, W, H, DX, DY and P are whole numbers. Every picture asked for is written,\n"
+    "also when several fall on one frame.\n"
+    "Exit status: 0 on success; 1 when the scene could not be entered or a picture was not\n"
+    "written (a file that could not be, or a --shot frame that the run stopped before, named\n"
+    "in the message); 2 for a wrong command line (the message names the option).\n";
 
 struct Hold {
     int key = 0;
@@ -80,11 +96,14 @@ struct Options {
     M3Vector camera, look;
     std::vector<Hold> holds;
     int mouseDX = 0, mouseDY = 0;
-    std::map<int, std::string> shots;
+    std::multimap<int, std::string> shots; // frame → file
     std::string out;
     int every = 0;
     std::string everyPattern;
     bool overlay = false;
+    int helpMode = -1;
+    bool pad = false;
+    std::vector<std::string> consoleLines;
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
@@ -92,13 +111,49 @@ struct Options {
     int untilPhase = -1;
 };
 
+// Frames a run may ask for.
+constexpr int kMaxFrames = 1000000;
+
 [[noreturn]] void Fail(const std::string& text) {
     std::fprintf(stderr, "capture: %s\n%s", text.c_str(), "Try capture --help.\n");
     std::exit(2);
 }
 
-bool ParseVector(const char* text, M3Vector& v) {
-    return std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z) == 3;
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text)
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    return parts;
+}
+
+// The whole number `text` when it lies within low … high; otherwise the command line
+// is refused, naming the option.
+int WholeNumber(const std::string& option, const std::string& text, int low, int high) {
+    const bool digits = text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (text.empty() || text == "-" || !digits || errno == ERANGE || value < low || value > high)
+        Fail(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", not \"" + text + "\"");
+    return int(value);
+}
+
+// A finite number; otherwise the command line is refused, naming the option.
+float Number(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end || !std::isfinite(value))
+        Fail(option + " takes numbers, not \"" + text + "\"");
+    return value;
+}
+
+M3Vector Point(const std::string& option, const std::string& text) {
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != 3) Fail(option + " takes X,Y,Z, not \"" + text + "\"");
+    return {Number(option, parts[0]), Number(option, parts[1]), Number(option, parts[2])};
 }
 
 int KeyCode(const std::string& name) {
@@ -124,49 +179,56 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--dir") {
             o.dir = value();
         } else if (arg == "--scene") {
-            o.scene = std::atoi(value());
-            if (o.scene < 0 || o.scene > 2) Fail("the scene is 0, 1 or 2");
+            o.scene = WholeNumber(arg, value(), 0, 2);
         } else if (arg == "--size") {
-            if (std::sscanf(value(), "%dx%d", &o.width, &o.height) != 2 || o.width < 16 || o.height < 16 ||
-                o.width > 8192 || o.height > 8192)
-                Fail("the size is WxH, each 16 to 8192");
+            const std::string spec = value();
+            const std::vector<std::string> parts = Split(spec, 'x');
+            if (parts.size() != 2) Fail("--size takes WxH, not \"" + spec + "\"");
+            o.width = WholeNumber(arg, parts[0], 16, 8192);
+            o.height = WholeNumber(arg, parts[1], 16, 8192);
         } else if (arg == "--frames") {
-            o.frames = std::atoi(value());
-            if (o.frames < 1) Fail("at least one frame");
+            o.frames = WholeNumber(arg, value(), 1, kMaxFrames);
         } else if (arg == "--dt") {
-            o.dt = std::atof(value());
-            if (!(o.dt > 0 && o.dt <= 10)) Fail("the frame time lies above 0 and at most 10 seconds");
+            o.dt = Number(arg, value());
+            if (!(o.dt > 0 && o.dt <= 10)) Fail("--dt lies above 0 and at most 10 seconds");
         } else if (arg == "--camera") {
-            if (!ParseVector(value(), o.camera)) Fail("the camera is X,Y,Z");
+            o.camera = Point(arg, value());
             o.hasCamera = true;
         } else if (arg == "--look") {
-            if (!ParseVector(value(), o.look)) Fail("the point to look at is X,Y,Z");
+            o.look = Point(arg, value());
             o.hasLook = true;
         } else if (arg == "--hold") {
             const std::string spec = value();
+            const std::vector<std::string> parts = Split(spec, ':');
             Hold hold;
-            const size_t colon = spec.find(':');
-            hold.key = KeyCode(spec.substr(0, colon));
+            hold.key = KeyCode(parts[0]);
             if (!hold.key) Fail("unknown key in --hold " + spec);
-            if (colon != std::string::npos &&
-                std::sscanf(spec.c_str() + colon + 1, "%d:%d", &hold.from, &hold.to) != 2)
-                Fail("--hold KEY:FROM:TO");
+            if (parts.size() == 3) {
+                hold.from = WholeNumber(arg, parts[1], 1, kMaxFrames);
+                hold.to = WholeNumber(arg, parts[2], hold.from, kMaxFrames);
+            } else if (parts.size() != 1) {
+                Fail("--hold takes KEY or KEY:FROM:TO, not \"" + spec + "\"");
+            }
             o.holds.push_back(hold);
         } else if (arg == "--mouse") {
-            if (std::sscanf(value(), "%d,%d", &o.mouseDX, &o.mouseDY) != 2) Fail("the mouse motion is DX,DY");
+            const std::string spec = value();
+            const std::vector<std::string> parts = Split(spec, ',');
+            if (parts.size() != 2) Fail("--mouse takes DX,DY, not \"" + spec + "\"");
+            o.mouseDX = WholeNumber(arg, parts[0], -10000, 10000);
+            o.mouseDY = WholeNumber(arg, parts[1], -10000, 10000);
         } else if (arg == "--shot") {
             const std::string spec = value();
             const size_t colon = spec.find(':');
-            const int frame = std::atoi(spec.substr(0, colon).c_str());
-            if (colon == std::string::npos || frame < 1 || colon + 1 == spec.size()) Fail("--shot N:FILE");
-            o.shots[frame] = spec.substr(colon + 1);
+            if (colon == std::string::npos || colon + 1 == spec.size())
+                Fail("--shot takes N:FILE, not \"" + spec + "\"");
+            o.shots.emplace(WholeNumber(arg, spec.substr(0, colon), 1, kMaxFrames), spec.substr(colon + 1));
         } else if (arg == "--out") {
             o.out = value();
         } else if (arg == "--every") {
             const std::string spec = value();
             const size_t colon = spec.find(':');
-            o.every = std::atoi(spec.substr(0, colon).c_str());
-            if (colon == std::string::npos || o.every < 1) Fail("--every K:PATTERN");
+            if (colon == std::string::npos) Fail("--every takes K:PATTERN, not \"" + spec + "\"");
+            o.every = WholeNumber(arg, spec.substr(0, colon), 1, kMaxFrames);
             o.everyPattern = spec.substr(colon + 1);
             // One %d (with flags and width) and nothing else that printf would read.
             const size_t percent = o.everyPattern.find('%');
@@ -177,6 +239,13 @@ Options Parse(int argc, char** argv) {
                 Fail("the --every pattern holds exactly one %d");
         } else if (arg == "--overlay") {
             o.overlay = true;
+        } else if (arg == "--help-mode") {
+            o.helpMode = std::atoi(value());
+            if (o.helpMode < 0 || o.helpMode > 3) Fail("the help mode is 0, 1, 2 or 3");
+        } else if (arg == "--pad") {
+            o.pad = true;
+        } else if (arg == "--console") {
+            o.consoleLines.push_back(value());
         } else if (arg == "--path") {
             o.path = true;
         } else if (arg == "--timedemo") {
@@ -184,15 +253,33 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--null-driver") {
             o.nullDriver = true;
         } else if (arg == "--resident") {
-            o.resident = std::atoi(value());
-            if (o.resident < 1) Fail("--resident K needs K of at least 1");
+            o.resident = WholeNumber(arg, value(), 1, kMaxFrames);
         } else if (arg == "--until-phase") {
-            o.untilPhase = std::atoi(value());
+            o.untilPhase = WholeNumber(arg, value(), 0, 7);
         } else {
             Fail("unknown option " + arg);
         }
     }
+    for (const auto& [frame, file] : o.shots)
+        if (frame > o.frames)
+            Fail("--shot " + std::to_string(frame) + ":" + file + " lies beyond --frames " +
+                 std::to_string(o.frames));
     return o;
+}
+
+// The files frame `frame` is written to: its shots, the --every picture and, on the
+// last frame of the run, --out.
+std::vector<std::string> PicturesOf(const Options& options, int frame, bool last) {
+    std::vector<std::string> files;
+    for (auto [at, end] = options.shots.equal_range(frame); at != end; ++at)
+        files.push_back(at->second);
+    if (options.every && frame % options.every == 0) {
+        char name[4096];
+        std::snprintf(name, sizeof name, options.everyPattern.c_str(), frame);
+        files.push_back(name);
+    }
+    if (last && !options.out.empty()) files.push_back(options.out);
+    return files;
 }
 
 // The benchmark path: a closed loop over the three islands, past the carrier and
@@ -317,7 +404,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "capture: cannot change to %s\n", options.dir.c_str());
         return 1;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0); // one set already may put the run on a display
     if (options.nullDriver) setenv("GALLIUM_NOOP", "1", 1);
 
     // Nothing is heard: the loopback output is never mixed.
@@ -357,29 +444,57 @@ int main(int argc, char** argv) {
         loadSeconds = WallSeconds() - start;
     }
     if (!loaded) std::fprintf(stderr, "capture: the scene did not load completely\n");
+    if (options.helpMode >= 0) app->helpMode = options.helpMode;
+    if (options.pad) {
+        // SDL's virtual pad, mapped like any common pad. Headless the window never has
+        // the focus, without which SDL would hold back the pad's input.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        if (SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0) < 0) {
+            std::fprintf(stderr, "capture: no virtual pad: %s\n", SDL_GetError());
+            app->Destroy();
+            return 1;
+        }
+    }
     GLCamera& camera = *app->camera;
     if (options.hasCamera) camera.SetPosition(options.camera);
     if (options.hasLook) LookAt(camera, options.look);
+
+    if (!options.consoleLines.empty() && console) {
+        // The tool lives in bin/, away from the run folder's include/ that the console's
+        // compiler looks for beside the program.
+        if (access("include/default.inc", R_OK) == 0) {
+            char here[4096];
+            if (getcwd(here, sizeof here)) ScSetIncludeDirectory(std::string(here) + "/include");
+        }
+        consoleEcho = [](const char* text) { std::fputs(text, stderr); };
+        for (const std::string& line : options.consoleLines)
+            console->Execute(("> " + line).c_str());
+    }
 
     auto* intro = dynamic_cast<IntroScene*>(scenes.scenes[scenes.current]);
     int phase = intro ? intro->phase : -1;
     if (options.timedemo && intro) std::printf("step %d begins at %8.2f s\n", phase, 0.0);
 
     const int64_t ticksPerFrame = int64_t(std::llround(options.dt / secondsPerTick));
-    int64_t counter = ReadPerformanceCounter();
     std::vector<double> wall, cpu, process;
     int frame = 0;
     bool ok = true;
     while (frame < options.frames) {
         ++frame;
+        // A key is held when any of its ranges holds this frame.
         for (const Hold& hold : options.holds)
-            app->keys[hold.key] = frame >= hold.from && frame <= hold.to;
+            app->keys[hold.key] = false;
+        for (const Hold& hold : options.holds)
+            if (frame >= hold.from && frame <= hold.to) app->keys[hold.key] = true;
         app->mouseDX += options.mouseDX;
         app->mouseDY += options.mouseDY;
 
         const double wallStart = WallSeconds(), cpuStart = ThreadSeconds(), processStart = ProcessSeconds();
-        counter += ticksPerFrame;
-        AdvanceFrameClock(counter);
+        // Fixed steps from the clock's last reading, which a scene switch moves to the
+        // end of the new scene's load.
+        AdvanceFrameClock(FrameClockReading() + ticksPerFrame);
+        app->ReadPads();
         if (console && !console->suspended) console->Step(frameTime);
         app->DrawScene();
         if (options.path) PlaceOnPath(camera, totalTime);
@@ -390,27 +505,26 @@ int main(int argc, char** argv) {
         cpu.push_back(ThreadSeconds() - cpuStart);
         process.push_back(ProcessSeconds() - processStart);
 
-        std::string file;
-        if (auto shot = options.shots.find(frame); shot != options.shots.end()) file = shot->second;
-        if (options.every && frame % options.every == 0) {
-            char name[4096];
-            std::snprintf(name, sizeof name, options.everyPattern.c_str(), frame);
-            file = name;
-        }
-        if (frame == options.frames && !options.out.empty()) file = options.out;
-        if (!file.empty() && !WriteFrame(file, options.width, options.height)) {
-            std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
-            ok = false;
-        }
-        SwapGLWindow(app->hdc);
-        if (options.resident && frame % options.resident == 0)
-            std::printf("resident after frame %d: %.1f MB\n", frame, ResidentKiB() / 1024.0);
-
+        bool last = frame == options.frames;
         if (intro && intro->phase != phase) {
             phase = intro->phase;
             if (options.timedemo) std::printf("step %d begins at %8.2f s\n", phase, totalTime);
-            if (options.untilPhase >= 0 && phase >= options.untilPhase) break;
+            if (options.untilPhase >= 0 && phase >= options.untilPhase) last = true;
         }
+        for (const std::string& file : PicturesOf(options, frame, last))
+            if (!WriteFrame(file, options.width, options.height)) {
+                std::fprintf(stderr, "capture: cannot write %s\n", file.c_str());
+                ok = false;
+            }
+        SwapGLWindow(app->hdc);
+        if (options.resident && frame % options.resident == 0)
+            std::printf("resident after frame %d: %.1f MB\n", frame, ResidentKiB() / 1024.0);
+        if (last) break;
+    }
+    for (auto at = options.shots.upper_bound(frame); at != options.shots.end(); ++at) {
+        std::fprintf(stderr, "capture: %s not written: the run stopped at frame %d, before frame %d\n",
+                     at->second.c_str(), frame, at->first);
+        ok = false;
     }
 
     if (options.timedemo) {

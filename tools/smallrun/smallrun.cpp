@@ -20,7 +20,14 @@ int main(int argc, char** argv) {
     }
     SLInterpreter& script = console->interpreter;
     if (!script.LoadFile(argv[1])) {
-        std::fprintf(stderr, "smallrun: cannot load %s\n", argv[1]);
+        if (const char* missing = script.MissingNative())
+            std::fprintf(stderr,
+                         "smallrun: cannot load %s: it needs the native \"%s\"; smallrun has the core "
+                         "and float natives only (the demo's, from demo.inc, run in the program's "
+                         "console)\n",
+                         argv[1], missing);
+        else
+            std::fprintf(stderr, "smallrun: cannot load %s\n", argv[1]);
         return amx::ERR_FORMAT;
     }
     consoleEcho = Echo;
