@@ -28,7 +28,8 @@ share=$(echo "100 * $engine / $frame_ms" | bc -l)
 verdict() { if [ "$(echo "$1" | bc -l)" = 1 ]; then echo "ok"; else echo "MISSED"; fi; }
 printf "fly-through at 800x600, %s frames on the software renderer\n" "$frames"
 printf "  %-34s %10.1f   goal >= 90     %s\n" "frames per second (median)" "$fps" "$(verdict "$fps >= 90")"
-printf "  %-34s %10.2f ms  (%.1f %% of the frame)  goal <= 5 %%  %s\n" "engine CPU per frame (median)" "$engine" "$share" "$(verdict "$share <= 5")"
+printf "  %-34s %10.2f ms  (%.1f %% of the frame)  goal <= 0.3 ms and 5 %%  %s\n" "engine CPU per frame (median)" \
+  "$engine" "$share" "$(verdict "$engine <= 0.3 && $share <= 5")"
 printf "  %-34s %10.3f s   goal <= 1 s    %s\n" "load" "$load" "$(verdict "$load <= 1")"
 printf "  %-34s %10.1f MB  goal <= 200 MB %s\n" "peak memory" "$memory" "$(verdict "$memory <= 200")"
 sed 's/^/  /' "$work/profile"

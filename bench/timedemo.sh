@@ -2,10 +2,11 @@
 # timedemo.sh — the intro as a time demo: plays the whole cinematic headless at 800 × 600
 # on the software renderer (Mesa llvmpipe through SDL's offscreen driver) with a fixed
 # frame time, from the story text to free flight, and prints the simulated time at
-# which each step began, the frames per second, the engine's own CPU time per frame,
-# the load time and the peak memory. The engine's CPU time comes from a second run in
-# which the driver drops all drawing, so rasterisation does not count; a third run
-# prints the frame profile (capture --profile), stage by stage.
+# which each step began, the frames per second, the engine's own CPU time per frame
+# (goal: at most 0.3 ms), the load time and the peak memory (goal: at most 200 MB). The
+# engine's CPU time comes from a second run in which the driver drops all drawing, so
+# rasterisation does not count; a third run prints the frame profile (capture --profile),
+# stage by stage.
 # Usage: bench/timedemo.sh [build folder] [frame time in seconds], default build/release
 # and 0.05 (the cinematic's 163 simulated seconds in about 3300 frames).
 set -euo pipefail
@@ -35,7 +36,10 @@ if ! grep -q '^step 7' "$work/drawn"; then
 fi
 printf "  %-34s %s\n" "frames" "$(value "frames  " 1 "$work/drawn")"
 printf "  %-34s %10.1f median, %.1f mean\n" "frames per second" "$fps" "$mean"
-printf "  %-34s %10.2f ms  (%.1f %% of the median frame)\n" "engine CPU per frame (median)" "$engine" "$share"
+memory=$(value "peak memory" 1 "$work/drawn")
+verdict() { if [ "$(echo "$1" | bc -l)" = 1 ]; then echo "ok"; else echo "MISSED"; fi; }
+printf "  %-34s %10.2f ms  (%.1f %% of the median frame)  goal <= 0.3 ms  %s\n" "engine CPU per frame (median)" \
+  "$engine" "$share" "$(verdict "$engine <= 0.3")"
 printf "  %-34s %10.3f s\n" "load" "$(value "load" 1 "$work/drawn")"
-printf "  %-34s %10.1f MB\n" "peak memory" "$(value "peak memory" 1 "$work/drawn")"
+printf "  %-34s %10.1f MB  goal <= 200 MB  %s\n" "peak memory" "$memory" "$(verdict "$memory <= 200")"
 sed -n '/^frame profile/,$ s/^/  /p' "$work/profile"

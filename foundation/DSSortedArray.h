@@ -40,6 +40,22 @@ public:
         }
     }
 
+    // Sorts the whole array into the same order as Sort wherever keys differ (equal keys
+    // keep their order), by insertion: one pass over a list that is already nearly in
+    // order, as one re-sorted every frame from the last frame's order is. Sort, whose
+    // pivot is the range's first element, takes quadratic time on such a list.
+    void Resort() {
+        T** items = this->items;
+        for (int i = 1; i < this->count; ++i) {
+            T* item = items[i];
+            const float key = Key(item);
+            int j = i;
+            for (; j > 0 && Key(items[j - 1]) < key; --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+    }
+
 private:
     static float Key(T* p) { return p->GetSortKey(); }
     static void Swap(T*& a, T*& b) {

@@ -52,7 +52,7 @@ template <class Info> void GLBillboards<Info>::Draw(GLCamera& camera) {
         const M3Vector d = ToParent(*info) - eye;
         info->distanceKey = M3Vector::Dot(d, d);
     }
-    if (n > 1) billboards.Sort(0, n - 1); // farthest first
+    billboards.Resort(); // farthest first; the order changes little from one frame to the next
 
     glPushMatrix();
     ApplyFrame();

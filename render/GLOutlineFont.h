@@ -8,6 +8,8 @@
 #include "render/GLFont.h"
 #include "render/Reference.h"
 
+#include <vector>
+
 struct PlatformWindow;
 
 // A glyph's measures in em units: black box, its upper-left corner relative to the
@@ -33,6 +35,11 @@ class GLOutlineFont : public GLFont, public Reference {
 
     // glTranslatef, relative to the current matrix.
     void SetPosition(float x, float y, float z) override;
+    // A new display list that draws `text` as glCallLists over the glyph lists does,
+    // but with each glyph moved by the advances before it instead of a translation
+    // between lists: one list call, and far fewer draws, for a whole line. It leaves
+    // the matrix as it was. The caller deletes it; 0 when no list can be made.
+    unsigned CompileLine(const char* text) const;
     bool IsTextured() override { return false; }
     // Deletes the lists and the font; called by the last Release.
     void Destroy() override { delete this; }
@@ -43,4 +50,17 @@ class GLOutlineFont : public GLFont, public Reference {
 
   protected:
     ~GLOutlineFont() override = default;
+
+  private:
+    // A glyph's geometry in em units, kept to build lines from.
+    struct Shape {
+        std::vector<float> faces; // x, y of each front triangle's corners, counter-clockwise
+        std::vector<float> walls; // per wall: the outward normal's x, y, then x0, y0, x1, y1
+    };
+    // Front face, back face, then the walls, each moved by (dx, dy), as triangles between
+    // the caller's glBegin and glEnd.
+    void EmitGlyph(const Shape& shape, float dx, float dy) const;
+
+    std::vector<Shape> shapes; // by character code; empty when the face could not be loaded
+    float extrusion;
 };

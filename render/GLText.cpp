@@ -1,5 +1,5 @@
-// GLText.cpp — width of the line from the glyph metrics, and drawing with the
-// material and an optional sphere-mapped reflection pass.
+// GLText.cpp — width of the line from the glyph metrics, the line compiled into one
+// list, and drawing with the material and an optional sphere-mapped reflection pass.
 #include "render/GLText.h"
 
 #include <GL/gl.h>
@@ -11,9 +11,21 @@ GLText::GLText(const char* text, GLOutlineFont* font, GLMaterial* material)
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(this->text); *c; ++c)
         w += font->glyphMetrics[*c].cellIncX;
     radius = w / 2.0f;
+    lineList = font->CompileLine(this->text);
 }
 
-GLText::~GLText() = default;
+GLText::~GLText() {
+    if (lineList) glDeleteLists(lineList, 1);
+}
+
+void GLText::DrawCharacters(int count) {
+    if (lineList) {
+        glCallList(lineList);
+    } else {
+        font->Begin();
+        glCallLists(count, GL_UNSIGNED_BYTE, text);
+    }
+}
 
 void GLText::Draw(GLCamera&) {
     const GLsizei count = GLsizei(std::strlen(text));
@@ -24,8 +36,7 @@ void GLText::Draw(GLCamera&) {
     glPushMatrix();
     material->Apply();
     glDisable(GL_TEXTURE_2D);
-    font->Begin();
-    glCallLists(count, GL_UNSIGNED_BYTE, text);
+    DrawCharacters(count);
     glEnable(GL_TEXTURE_2D);
     glPopMatrix();
 
@@ -37,7 +48,7 @@ void GLText::Draw(GLCamera&) {
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
         material->ApplyReflection();
-        glCallLists(count, GL_UNSIGNED_BYTE, text);
+        DrawCharacters(count);
         glPopAttrib();
     }
     glPopMatrix();

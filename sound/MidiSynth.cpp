@@ -36,6 +36,13 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     fluid_settings_setint(midi->settings, "synth.lock-memory", 0);
     fluid_settings_setint(midi->settings, "synth.cpu-cores", 1);
     fluid_settings_setstr(midi->settings, "player.timing-source", "sample");
+    // The sound font's samples are read when a song's programs choose their
+    // instruments, not all at once: a song uses a handful of the font's instruments,
+    // and a synthesiser kept for the next song holds only its defaults. What is heard
+    // is the same sample for sample; 128 voices are twice the most a song of ours
+    // sounds at once, and each voice costs memory whether it sounds or not.
+    fluid_settings_setint(midi->settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(midi->settings, "synth.polyphony", 128);
     midi->synth = new_fluid_synth(midi->settings);
     if (!midi->synth) return nullptr;
     ++soundFontLoads;

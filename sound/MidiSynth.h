@@ -1,7 +1,7 @@
 // A FluidSynth synthesiser with the General MIDI sound font of timgm6mb-soundfont
 // loaded, rendering 16-bit stereo at a fixed rate. Loading the sound font takes tens
-// of milliseconds, so the sound device keeps its synthesisers for its lifetime and
-// lends one to each song while it plays. Not thread-safe. Needs FluidSynth.
+// of milliseconds, so the sound device keeps its synthesisers while songs are loaded
+// and lends one to each song while it plays. Not thread-safe. Needs FluidSynth.
 #pragma once
 
 #include <fluidsynth.h>

@@ -565,5 +565,9 @@ bool OpenALSoundDevice::FreeSong(SongHandle handle) {
     if (it == songs.end()) return false;
     DeleteSong(*it->second);
     songs.erase(it);
+    // With no song left to lend them to, the synthesisers' sound fonts (megabytes
+    // each) would only sit in memory: the intro frees its song long before its
+    // busiest frames. The next song loads the font again.
+    if (songs.empty()) spareSynths.clear();
     return true;
 }

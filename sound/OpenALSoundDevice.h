@@ -126,7 +126,7 @@ class OpenALSoundDevice : public SoundDevice {
 
     std::mutex songMutex; // songs are streamed from a thread on a real output
     std::map<SongHandle, std::unique_ptr<Song>> songs;
-    std::vector<std::unique_ptr<MidiSynth>> spareSynths; // not lent to a playing song
+    std::vector<std::unique_ptr<MidiSynth>> spareSynths; // not lent to a playing song; none without songs
     std::thread streamer;
     std::atomic<bool> stopStreamer{false};
 };

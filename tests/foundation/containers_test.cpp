@@ -1,4 +1,5 @@
-// Containers: growth by step, ownership, removal, the quicksort's order, chain cursor.
+// Containers: growth by step, ownership, removal, the quicksort's order, the frame-to-
+// frame re-sort, chain cursor.
 #include "foundation/DSArray.h"
 #include "foundation/DSList.h"
 #include "foundation/DSSortableObject.h"
@@ -130,6 +131,34 @@ TEST(DSSortedArray, LargeSortedAndTiedInputsFinish) {
     EXPECT_EQ(out.front(), 4999.0f);
     EXPECT_EQ(out.back(), 0.0f);
     EXPECT_EQ(SortedKeys(tied), tied);
+}
+
+// The re-sort orders as the quicksort does, from any starting order, and keeps equal
+// keys where they were (the quicksort gives them no order, so the identity of each
+// element is checked there, not the sequence).
+TEST(DSSortedArray, ResortOrdersAsSortAndKeepsTiesInPlace) {
+    const std::vector<std::vector<float>> inputs = {
+        {}, {7}, {1, 5, 9}, {9, 5, 1}, {5, 9, 1}, {2, 8, 2, 8, 5, 0, -1, 100}, {9, 8, 6, 7, 5, 4, 2, 3, 1},
+    };
+    for (const std::vector<float>& keys : inputs) {
+        int deaths = 0;
+        DSSortedArray<Tracked, 1> a(static_cast<uint16_t>(keys.size() + 1));
+        for (float k : keys) a.Add(new Tracked(k, &deaths));
+        a.Resort();
+        std::vector<float> out;
+        for (int i = 0; i < a.count; ++i) out.push_back(a.items[i]->key);
+        EXPECT_EQ(out, SortedKeys(keys));
+    }
+    int deaths = 0;
+    DSSortedArray<Tracked, 1> tied(4);
+    Tracked* order[4] = {new Tracked(1, &deaths), new Tracked(3, &deaths), new Tracked(1, &deaths),
+                         new Tracked(3, &deaths)};
+    for (Tracked* t : order) tied.Add(t);
+    tied.Resort();
+    EXPECT_EQ(tied.items[0], order[1]);
+    EXPECT_EQ(tied.items[1], order[3]);
+    EXPECT_EQ(tied.items[2], order[0]);
+    EXPECT_EQ(tied.items[3], order[2]);
 }
 
 TEST(DSChain, CursorRunsOffTheEndAndStaysThere) {

@@ -1,8 +1,9 @@
 // font_test.cpp — fonts on a headless OpenGL context: cell arithmetic, the textured
 // font's quads (read back through feedback mode), 3D text lines sharing an outline
-// font, and outline glyphs: closed, consistently wound geometry, front faces towards
-// the viewer, holes left open (compared with FreeType's own rendering), and cell
-// increments equal to FreeType's advances.
+// font, a line compiled into one list drawing what the glyph lists draw, and outline
+// glyphs: closed, consistently wound geometry, front faces towards the viewer, holes
+// left open (compared with FreeType's own rendering), and cell increments equal to
+// FreeType's advances.
 #include "data/DRImage.h"
 #include "render/FontMatcher.h"
 #include "render/GLBitmapFont.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -173,6 +175,53 @@ TEST(Font, TextLinesShareTheirOutlineFont) {
     EXPECT_TRUE(glIsList(lists));
     delete line; // the last holder: lists and font go
     EXPECT_FALSE(glIsList(lists));
+}
+
+TEST(Font, LineListDrawsWhatTheGlyphListsDrawInTurn) {
+    GLTestContext context(256, 64);
+    ASSERT_TRUE(context.Valid()) << context.Error();
+    auto* font = new GLOutlineFont(nullptr, "Verdana", 24, 0, 0.15f, 700, false);
+    font->AddRef();
+    Ortho(256, 64);
+    glDisable(GL_CULL_FACE); // every face, walls and backs included
+    const char* text = "Wg, A!";
+    auto feedback = [&](const std::function<void()>& draw) {
+        return Feedback(
+            [&] {
+                glLoadIdentity();
+                glTranslatef(4, 20, 0);
+                glScalef(30, 30, 30);
+                draw();
+            },
+            false);
+    };
+    const auto perGlyph = feedback([&] {
+        font->Begin();
+        glCallLists(GLsizei(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    });
+    const GLuint line = font->CompileLine(text);
+    ASSERT_NE(line, 0u);
+    GLfloat before[16], after[16];
+    const auto inOne = feedback([&] {
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+        glCallList(line);
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    });
+    EXPECT_TRUE(std::equal(before, before + 16, after)) << "the line list moves the matrix";
+    ASSERT_GT(perGlyph.size(), 100u);
+    ASSERT_EQ(inOne.size(), perGlyph.size());
+    int moved = 0;
+    for (size_t i = 0; i < perGlyph.size(); ++i) {
+        ASSERT_EQ(inOne[i].size(), perGlyph[i].size()) << "polygon " << i;
+        for (size_t k = 0; k < perGlyph[i].size(); ++k) {
+            const Vertex &a = perGlyph[i][k], &b = inOne[i][k];
+            moved +=
+                std::fabs(a.x - b.x) > 1e-3f || std::fabs(a.y - b.y) > 1e-3f || std::fabs(a.z - b.z) > 1e-5f;
+        }
+    }
+    EXPECT_EQ(moved, 0);
+    glDeleteLists(line, 1);
+    font->Release();
 }
 
 class OutlineGlyph : public ::testing::TestWithParam<char> {};

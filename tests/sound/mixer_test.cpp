@@ -234,17 +234,19 @@ TEST_F(Mixer, MidiSongRendersLoopsAndFollowsItsVolume) {
     EXPECT_FALSE(device.PlaySong(song));
 }
 
-TEST_F(Mixer, SongsShareOneLoadedSoundFont) {
-    // As scenes use songs: one loaded, played and freed, then the next scene's.
+TEST_F(Mixer, SongsShareOneLoadedSoundFontWhileAnyIsLoaded) {
+    // One song played, stopped and played again, and others loaded and played in turn
+    // while it stays loaded: one sound font for all of them.
     const std::string midi = MakeMidi(1);
     const int loadsBefore = MidiSynth::SoundFontLoads();
+    FMMusic held(static_cast<int>(midi.size()), midi.data());
     for (int scene = 0; scene < 3; ++scene) {
         SCOPED_TRACE(scene);
         FMMusic music(static_cast<int>(midi.size()), midi.data());
-        ASSERT_TRUE(device.PlaySong(music.handle));
+        ASSERT_TRUE(device.PlaySong(scene == 1 ? held.handle : music.handle));
         const std::vector<float> out = Render(0.4);
         EXPECT_GT(ChannelRms(out, 0, 0.02, 0.4, kRate), 0.005);
-        device.StopSong(music.handle);
+        device.StopSong(scene == 1 ? held.handle : music.handle);
     }
     // Two songs loaded side by side and played in turn; the second starts clean, with
     // nothing left sounding of the first.
@@ -260,6 +262,21 @@ TEST_F(Mixer, SongsShareOneLoadedSoundFont) {
     EXPECT_EQ(MidiSynth::SoundFontLoads() - loadsBefore, 1);
     device.FreeSong(first);
     device.FreeSong(second);
+}
+
+TEST_F(Mixer, FreeingTheLastSongLetsItsSoundFontGo) {
+    // The intro frees its song when the sea takes over; the synthesiser must not stay
+    // behind for the rest of the run. A song loaded later plays on a new one.
+    const std::string midi = MakeMidi(1);
+    const int loadsBefore = MidiSynth::SoundFontLoads();
+    for (int scene = 0; scene < 2; ++scene) {
+        SCOPED_TRACE(scene);
+        FMMusic music(static_cast<int>(midi.size()), midi.data());
+        ASSERT_TRUE(device.PlaySong(music.handle));
+        EXPECT_GT(ChannelRms(Render(0.4), 0, 0.02, 0.4, kRate), 0.005);
+        device.StopSong(music.handle);
+    }
+    EXPECT_EQ(MidiSynth::SoundFontLoads() - loadsBefore, 2);
 }
 
 TEST_F(Mixer, BadSampleBytesGiveSilentUnusableHandles) {

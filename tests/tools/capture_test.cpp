@@ -1,9 +1,9 @@
 // capture_test.cpp — the headless capture tool as the README uses it: its help and
 // its refusals of a wrong command line, the video driver the environment names, a
 // screenshot of the fly-through from a placed camera that shows sky above sea, keys
-// held in several ranges with every picture asked for written, and the time demo's
-// report of the intro's first steps. Runs the built tool (BW_CAPTURE) on the run
-// folder's archive (BW_RUN_DIR).
+// held in several ranges with every picture asked for written, the resident memory it
+// reports, and the time demo's report of the intro's first steps. Runs the built tool
+// (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
@@ -76,6 +76,7 @@ TEST(Capture, HelpAndWrongCommandLines) {
         {{"--camera", "1,2"}, 2, "--camera takes X,Y,Z"},
         {{"--size", "800"}, 2, "--size takes WxH"},
         {{"--size", "800x60o"}, 2, "--size takes a whole number from 16 to 8192"},
+        {{"--resident", "0"}, 2, "--resident takes a whole number from 1 to"},
         {{"--shot", "5:far.png"}, 2, "--shot 5:far.png lies beyond --frames 1"},
         {{"--no-such-option"}, 2, "unknown option --no-such-option"},
         {{"--dir", "/no/such/folder"}, 1, "cannot change to /no/such/folder"},
@@ -166,6 +167,23 @@ TEST(Capture, ProfileSharesTheFrameOutByStage) {
     EXPECT_GT(objects, 3);
     EXPECT_GT(binds, 3);
     EXPECT_GT(states, 10);
+}
+
+TEST(Capture, ResidentMemoryAfterEveryKthFrameAndNoPeakFromTheNullDriver) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    const CommandRun outcome =
+        RunCapture({"--dir", RunFolder(), "--scene", "0", "--size", "64x48", "--frames", "5", "--resident",
+                    "2", "--timedemo", "--null-driver"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    for (const char* frame : {"2", "4"}) {
+        const size_t at = outcome.output.find(std::string("resident after frame ") + frame + ": ");
+        ASSERT_NE(at, std::string::npos) << frame << "\n" << outcome.output;
+        EXPECT_GT(std::atof(outcome.output.c_str() + outcome.output.find(": ", at) + 2), 1.0)
+            << outcome.output;
+    }
+    EXPECT_EQ(outcome.output.find("resident after frame 3"), std::string::npos) << outcome.output;
+    // That driver keeps whatever it is sent: its peak would say nothing about ours.
+    EXPECT_NE(outcome.output.find("peak memory         not measured"), std::string::npos) << outcome.output;
 }
 
 // Key 2 held on the splash's second frame starts the fly-through; the same key's

@@ -79,7 +79,9 @@ const char* const kUsage =
     "  --timedemo             print when each intro step begins (simulated time), the frames per\n"
     "                         second, the CPU time per frame, the load time and the peak memory\n"
     "  --null-driver          let the OpenGL driver drop all drawing (GALLIUM_NOOP), so that the\n"
-    "                         CPU time per frame is the engine's own\n"
+    "                         CPU time per frame is the engine's own; that driver never frees what\n"
+    "                         it is sent, so no peak memory is reported\n"
+    "  --resident K           print the resident memory after every K-th frame\n"
     "  --until-phase P        (intro) stop once step P (0 to 7) has begun, or after --frames\n"
     "                         frames\n"
     "  --seed N               seed the random numbers (trees, flares, particles) with N instead\n"
@@ -124,6 +126,7 @@ struct Options {
     bool nullDriver = false;
     bool profile = false;
     long seed = -1;
+    int resident = 0;
     int untilPhase = -1;
 };
 
@@ -272,6 +275,8 @@ Options Parse(int argc, char** argv) {
             o.seed = WholeNumber(arg, value(), 0, 0x7FFFFFFF);
         } else if (arg == "--profile") {
             o.profile = true;
+        } else if (arg == "--resident") {
+            o.resident = WholeNumber(arg, value(), 1, kMaxFrames);
         } else if (arg == "--until-phase") {
             o.untilPhase = WholeNumber(arg, value(), 0, 7);
         } else {
@@ -393,6 +398,18 @@ long PeakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The process's resident size now, from /proc; 0 where that cannot be read.
+long ResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
 }
 
 // The application with the overlays under the tool's control.
@@ -541,6 +558,8 @@ int main(int argc, char** argv) {
             profile->EndFrame();
             profile->Detach(); // scene changes and the teardown are not profiled
         }
+        if (options.resident && frame % options.resident == 0)
+            std::printf("resident after frame %d: %.1f MB\n", frame, ResidentKiB() / 1024.0);
         if (last) break;
     }
     for (auto at = options.shots.upper_bound(frame); at != options.shots.end(); ++at) {
@@ -566,7 +585,10 @@ int main(int argc, char** argv) {
         std::printf("process cpu/frame   %.2f ms median (every thread, the driver's included)\n",
                     1000.0 * Median(process));
         std::printf("load                %.3f s\n", loadSeconds);
-        std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
+        if (options.nullDriver)
+            std::printf("peak memory         not measured: the null driver never frees what it is sent\n");
+        else
+            std::printf("peak memory         %.1f MB\n", PeakResidentKiB() / 1024.0);
     }
     if (profile) profile->Print(stdout);
 
