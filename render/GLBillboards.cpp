@@ -19,10 +19,10 @@ GLBillboards<Info>::GLBillboards(int capacity, int tilesPerRow, GLMaterial* mate
 template <class Info> GLBillboards<Info>::~GLBillboards() = default;
 
 template <class Info> int GLBillboards<Info>::AddMaterial(GLMaterial* material) {
-    if (!material || !materials.Add(material->AddRef())) {
-        if (material) material->Release();
-        return 0;
-    }
+    // A new material that the full list cannot take goes with the holder.
+    Held<GLMaterial> held(material);
+    if (!held || !materials.Add(held.get())) return 0;
+    held.HandOver(); // the list releases it
     return materials.count - 1;
 }
 

@@ -25,6 +25,9 @@ template <class T> class Held {
     }
 
     T* get() const { return resource; }
+    // Gives the reference to an owner that releases it itself (a list owning its
+    // entries); the holder is empty afterwards.
+    T* HandOver() { return std::exchange(resource, nullptr); }
     operator T*() const { return resource; }
     T* operator->() const { return resource; }
 

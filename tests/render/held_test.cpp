@@ -53,3 +53,18 @@ TEST(Held, AssigningOverTheLastHolderDestroysTheOldResource) {
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(held);
 }
+
+TEST(Held, HandingOverLeavesTheReferenceWithItsNewOwner) {
+    int destroyed = 0;
+    auto* thing = new Counted(&destroyed);
+    Counted* owned = nullptr;
+    {
+        Held<Counted> held(thing);
+        owned = held.HandOver();
+        EXPECT_EQ(held.get(), nullptr);
+    }
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(owned->refCount, 1);
+    owned->Release();
+    EXPECT_EQ(destroyed, 1);
+}
