@@ -89,6 +89,7 @@ const char* const kUsage =
     "  --profile              print where the frame's time goes, stage by stage, with the\n"
     "                         triangles, fragments, texture binds and state changes of each\n"
     "                         (the driver finishes every stage, so the frames run slower)\n"
+    "  --profile-from N       profile only from frame N on (a stretch of the path)\n"
     "  --help                 this text\n"
     "\n"
     "N, K, FROM, TO, W, H, DX, DY and P are whole numbers. Every picture asked for is written,\n"
@@ -125,6 +126,7 @@ struct Options {
     bool timedemo = false;
     bool nullDriver = false;
     bool profile = false;
+    int profileFrom = 1;
     long seed = -1;
     int resident = 0;
     int untilPhase = -1;
@@ -275,6 +277,9 @@ Options Parse(int argc, char** argv) {
             o.seed = WholeNumber(arg, value(), 0, 0x7FFFFFFF);
         } else if (arg == "--profile") {
             o.profile = true;
+        } else if (arg == "--profile-from") {
+            o.profile = true;
+            o.profileFrom = WholeNumber(arg, value(), 1, kMaxFrames);
         } else if (arg == "--resident") {
             o.resident = WholeNumber(arg, value(), 1, kMaxFrames);
         } else if (arg == "--until-phase") {
@@ -545,7 +550,7 @@ int main(int argc, char** argv) {
         app->mouseDX += options.mouseDX;
         app->mouseDY += options.mouseDY;
 
-        if (profile) {
+        if (profile && frame >= options.profileFrom) {
             profile->Attach();
             profile->BeginFrame();
         }
@@ -553,7 +558,7 @@ int main(int argc, char** argv) {
         // The program's own frame, in fixed steps from the clock's last reading (which
         // a scene switch moves to the end of the new scene's load).
         app->RunFrame(FrameClockReading() + ticksPerFrame, &hook);
-        if (profile) {
+        if (profile && frame >= options.profileFrom) {
             GLFrameProfile::Mark(GLFrameProfile::Swap);
             profile->EndFrame();
             profile->Detach(); // scene changes and the teardown are not profiled
@@ -579,6 +584,17 @@ int main(int argc, char** argv) {
                     options.height, options.dt, totalTime);
         std::printf("frames per second   %.1f median, %.1f mean\n", median > 0 ? 1.0 / median : 0.0,
                     wallSum > 0 ? wall.size() / wallSum : 0.0);
+        if (wall.size() >= 10) {
+            // Where along the run the time goes: a slow stretch hides in the median.
+            std::printf("fps by tenth       ");
+            for (size_t t = 0; t < 10; ++t) {
+                const size_t from = wall.size() * t / 10, to = wall.size() * (t + 1) / 10;
+                const double m =
+                    Median(std::vector<double>(wall.begin() + long(from), wall.begin() + long(to)));
+                std::printf(" %.1f", m > 0 ? 1.0 / m : 0.0);
+            }
+            std::printf("\n");
+        }
         std::printf("cpu per frame       %.2f ms median (main thread%s)\n", 1000.0 * Median(cpu),
                     options.nullDriver ? ", drawing dropped by the driver" : "");
         std::printf("cpu share of frame  %.1f %%\n", wallSum > 0 ? 100.0 * cpuSum / wallSum : 0.0);
