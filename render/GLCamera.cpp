@@ -57,3 +57,26 @@ void GLCamera::ApplyView() {
     GetSoundDevice().SetListenerAttributes(listener, velocity, M3Vector(z.x, z.y, -z.z),
                                            M3Vector(y.x, y.y, -y.z));
 }
+
+bool GLCamera::HiddenByFog(float x, float y, float z, float radius) const {
+    if (fogDepth <= 0.0f) return false;
+    const float* plane = planes[Near];
+    const float depth = plane[0] * x + plane[1] * y + plane[2] * z + plane[3] + near;
+    return depth - radius > fogDepth;
+}
+
+void GLCamera::ReadFogDepth() {
+    fogDepth = 0.0f;
+    if (!glIsEnabled(GL_FOG)) return;
+    // A fragment's colour moves from the fog's by at most the fog factor f: below
+    // 1/510 it rounds to the fog colour.
+    const float lnLimit = std::log(510.0f);
+    GLint mode = GL_EXP;
+    glGetIntegerv(GL_FOG_MODE, &mode);
+    GLfloat density = 0.0f, end = 0.0f;
+    glGetFloatv(GL_FOG_DENSITY, &density);
+    glGetFloatv(GL_FOG_END, &end);
+    if (mode == GL_EXP && density > 0.0f) fogDepth = lnLimit / density;             // f = e^(−dz)
+    if (mode == GL_EXP2 && density > 0.0f) fogDepth = std::sqrt(lnLimit) / density; // e^(−(dz)²)
+    if (mode == GL_LINEAR && end > 0.0f) fogDepth = end;
+}

@@ -20,6 +20,9 @@ class GLCamera : public M3Reference, public GLFrustum {
     bool lightDirectional = false;
     M3Vector lightVector;      // main light: direction when directional, else position
     M3Vector listenerPosition; // listener position last handed over, z negated
+    // Depth beyond which the world's fog leaves nothing but its own colour (to within
+    // half a step of eight-bit colour); 0 while there is no fog.
+    float fogDepth = 0.0f;
 
     // Projection from the given parameters; keeps fov, near and far (not the aspect)
     // so that a resize can rebuild it. Leaves an identity modelview.
@@ -30,4 +33,9 @@ class GLCamera : public M3Reference, public GLFrustum {
     void ApplyViewRotation();
     // The full view for this frame: modelview, frustum planes, heading, sound listener.
     void ApplyView();
+    // The sphere lies wholly beyond fogDepth, measured from the eye along the view (the
+    // depth fixed-function fog is computed from), so drawing it would change no pixel.
+    bool HiddenByFog(float x, float y, float z, float radius) const;
+    // Sets fogDepth from OpenGL's fog state.
+    void ReadFogDepth();
 };

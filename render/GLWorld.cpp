@@ -19,9 +19,18 @@ template <class T> void SortAll(DSSortedArray<T, 1>& array) {
     if (array.count > 1) array.Sort(0, array.count - 1);
 }
 
+// What the frustum keeps but the fog hides wholly (and, while the reflection is drawn,
+// its mirror image too) is culled as well: it would change no pixel.
 void ClipActive(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
-    for (int i = 0; i < objects.count; ++i)
-        if (objects.items[i]->active) objects.items[i]->Clip(camera, nullptr);
+    for (int i = 0; i < objects.count; ++i) {
+        GLObject* object = objects.items[i];
+        if (!object->active) continue;
+        object->Clip(camera, nullptr);
+        if (object->culled) continue;
+        const float x = object->m[12], y = object->m[13], z = object->m[14], r = object->radius;
+        object->culled =
+            camera.HiddenByFog(x, y, z, r) && (!camera.mirrored || camera.HiddenByFog(x, -y, z, r));
+    }
 }
 
 void DrawVisible(GLObject* object, GLCamera& camera) {
@@ -213,9 +222,11 @@ void GLWorld::DrawOpaque(GLCamera& view, bool first) {
 }
 
 // The world's ambient light, every light unit off until the lights are placed, and the
-// camera told whether objects are also seen in the mirror below the water.
+// camera told how far the fog lets it see and whether objects are also seen in the
+// mirror below the water.
 void GLWorld::BeginFrame(GLCamera& view, bool reflects) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    view.ReadFogDepth();
     if (reflects) view.mirrored = true;
     for (int i = 0; i < kLightUnits; ++i)
         glDisable(GL_LIGHT0 + i);

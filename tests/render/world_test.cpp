@@ -90,6 +90,7 @@ class WorldTest : public ::testing::Test {
         destroyed = 0;
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
+        glDisable(GL_FOG);
         // Eye at the origin looking down +z; near plane at 1, so an object at z has
         // the key z − 1.
         camera.SetPerspective(60.0f, 1.0f, 1.0f, 3000.0f);
@@ -267,6 +268,44 @@ TEST_F(WorldTest, FogFallsToOnePercentAtTheGivenDistance) {
     EXPECT_NEAR(density, 0.0214597f, 1e-6);
     EXPECT_NEAR(std::exp(-(density * 100) * (density * 100)), 0.01, 1e-5);
     EXPECT_EQ(colour[1], 0.5f);
+}
+
+// Beyond the fog's depth a fragment's colour lies within half a step of eight-bit
+// colour from the fog's own; there, what the fog hides wholly is not drawn at all.
+TEST_F(WorldTest, WhatTheFogHidesWhollyIsNotDrawn) {
+    const struct {
+        GLint mode;
+        float density, end;
+        double factorAtDepth; // fog factor f at the depth found
+    } modes[] = {{GL_EXP, 0.01f, 0, 1.0 / 510}, {GL_EXP2, 0.01f, 0, 1.0 / 510}, {GL_LINEAR, 0, 250, 0}};
+    glEnable(GL_FOG);
+    for (const auto& m : modes) {
+        glFogi(GL_FOG_MODE, m.mode);
+        glFogf(GL_FOG_DENSITY, m.density);
+        glFogf(GL_FOG_START, 0);
+        glFogf(GL_FOG_END, m.end);
+        camera.ReadFogDepth();
+        const double z = camera.fogDepth;
+        const double f = m.mode == GL_EXP    ? std::exp(-m.density * z)
+                         : m.mode == GL_EXP2 ? std::exp(-(m.density * z) * (m.density * z))
+                                             : (m.end - z) / m.end;
+        EXPECT_NEAR(f, m.factorAtDepth, 1e-6) << m.mode;
+    }
+    glDisable(GL_FOG);
+    camera.ReadFogDepth();
+    EXPECT_EQ(camera.fogDepth, 0.0f) << "no fog hides anything";
+
+    world.SetFog(100.0f, GLColor(0.5f, 0.5f, 0.5f, 1)); // hides everything beyond 116.35
+    world.AddObject(new Drawable("near", {0, 0, 50}));
+    world.AddObject(new Drawable("reaches into the fog's end", {0, 0, 116}));
+    world.AddObject(new Drawable("beyond", {0, 0, 118}));
+    world.AddObject(new Drawable("beyond, transparent", {0, 0, 118}, true));
+    world.Draw(&camera);
+    const std::vector<std::string> expected = {"near", "reaches into the fog's end"};
+    EXPECT_EQ(events, expected);
+    glDisable(GL_FOG);
+    world.Draw(&camera);
+    EXPECT_EQ(events.size(), 2u + 4u) << "without fog everything in view is drawn";
 }
 
 TEST_F(WorldTest, AmbientGoesToTheLightModel) {
