@@ -12,8 +12,11 @@
 #include <cmath>
 
 namespace {
-constexpr int kDetailLevels = 4;
+// The next grid line a step on, or the last one.
+int NextLine(int line, int step, int last) {
+    return std::min(line + step, last);
 }
+} // namespace
 
 GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float sizeX, float sizeZ,
                              float height, float level, int detailRepeat)
@@ -40,15 +43,17 @@ GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float s
 
 void GLHeightField::CompileBlocks(bool multitexture) {
     const int N = side;
-    const float unit = 1.0f / float(N - 1); // level 0's spacing, as a share of the size
+    const float unit = 1.0f / float(N - 1); // a pixel's spacing, as a share of the size
+    blocksPerSide = (N - 2) / kBlockPixels + 1;
     for (int r0 = 0; r0 < N - 1; r0 += kBlockPixels) {
         for (int c0 = 0; c0 < N - 1; c0 += kBlockPixels) {
             const int r1 = std::min(r0 + kBlockPixels, N - 1), c1 = std::min(c0 + kBlockPixels, N - 1);
             Block block;
+            block.row = r0 / kBlockPixels;
+            block.column = c0 / kBlockPixels;
             block.lists = glGenLists(listCount);
             if (!block.lists) continue;
-            // The sphere holds the block's pixels at every level: coarser grids use a
-            // subset of them, spread over the same square.
+            // Every level's grid lies on the block's pixels, so one sphere holds them all.
             float low = PixelHeight(r0, c0), high = low;
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
@@ -57,16 +62,12 @@ void GLHeightField::CompileBlocks(bool multitexture) {
                 }
             const float x0 = c0 * unit * sizeX - sizeX / 2.0f, x1 = c1 * unit * sizeX - sizeX / 2.0f;
             const float z0 = r0 * unit * sizeZ - sizeZ / 2.0f, z1 = r1 * unit * sizeZ - sizeZ / 2.0f;
-            // A coarser grid stretches the same points a little further: allow a step.
-            const float slack = 8.0f * unit * std::max(sizeX, sizeZ);
             block.centre = M3Vector((x0 + x1) / 2.0f, (low + high) / 2.0f, (z0 + z1) / 2.0f);
             block.radius =
-                std::sqrt((x1 - x0) * (x1 - x0) + (high - low) * (high - low) + (z1 - z0) * (z1 - z0)) /
-                    2.0f +
-                slack;
+                std::sqrt((x1 - x0) * (x1 - x0) + (high - low) * (high - low) + (z1 - z0) * (z1 - z0)) / 2.0f;
             for (int i = 0; i < kDetailLevels; ++i) {
-                // A picture too small for a level gets the coarsest grid it can hold.
-                const int step = std::min(1 << i, N - 1);
+                const int step = 1 << i;
+                block.error[i] = i ? std::max(block.error[i - 1], GridError(r0, r1, c0, c1, step)) : 0.0f;
                 glNewList(block.lists + i, GL_COMPILE);
                 CompileLand(r0, r1, c0, c1, step, multitexture);
                 glEndList();
@@ -79,6 +80,24 @@ void GLHeightField::CompileBlocks(bool multitexture) {
             blocks.push_back(block);
         }
     }
+    // Skirts reach down as far as a block or its neighbours may stray from the pixels.
+    for (Block& block : blocks) {
+        float depth = block.error[kDetailLevels - 1];
+        for (Edge edge : {Top, Bottom, Left, Right})
+            if (const Block* next = Neighbour(block, edge))
+                depth = std::max(depth, next->error[kDetailLevels - 1]);
+        if (depth <= 0.0f) continue; // every level draws the same ground: no gaps
+        block.skirts = glGenLists(4 * kDetailLevels);
+        if (!block.skirts) continue;
+        const int r0 = block.row * kBlockPixels, c0 = block.column * kBlockPixels;
+        const int r1 = std::min(r0 + kBlockPixels, N - 1), c1 = std::min(c0 + kBlockPixels, N - 1);
+        for (int i = 0; i < kDetailLevels; ++i)
+            for (Edge edge : {Top, Bottom, Left, Right}) {
+                glNewList(block.skirts + 4 * i + edge, GL_COMPILE);
+                CompileSkirt(edge, r0, r1, c0, c1, 1 << i, depth * 1.01f, multitexture);
+                glEndList();
+            }
+    }
     // The whole field's lists, for whoever wants all of it.
     for (int i = 0; i < listCount; ++i) {
         glNewList(listBase + i, GL_COMPILE);
@@ -88,9 +107,50 @@ void GLHeightField::CompileBlocks(bool multitexture) {
     }
 }
 
+const GLHeightField::Block* GLHeightField::Neighbour(const Block& block, Edge edge) const {
+    int row = block.row, column = block.column;
+    if (edge == Top) --row;
+    if (edge == Bottom) ++row;
+    if (edge == Left) --column;
+    if (edge == Right) ++column;
+    if (row < 0 || column < 0 || row >= blocksPerSide || column >= blocksPerSide) return nullptr;
+    const size_t index = size_t(row * blocksPerSide + column);
+    // A block whose lists could not be made is missing from the list.
+    if (index < blocks.size() && blocks[index].row == row && blocks[index].column == column)
+        return &blocks[index];
+    return nullptr;
+}
+
+// The driver may cut a cell along either diagonal: the larger difference counts.
+float GLHeightField::GridError(int r0, int r1, int c0, int c1, int step) const {
+    float error = 0.0f;
+    for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
+        const int rn = NextLine(r, step, r1);
+        for (int c = c0; c < c1; c = NextLine(c, step, c1)) {
+            const int cn = NextLine(c, step, c1);
+            const float h00 = PixelHeight(r, c), h01 = PixelHeight(r, cn);
+            const float h10 = PixelHeight(rn, c), h11 = PixelHeight(rn, cn);
+            for (int i = r; i <= rn; ++i)
+                for (int j = c; j <= cn; ++j) {
+                    const float b = float(i - r) / float(rn - r), a = float(j - c) / float(cn - c);
+                    const float one = a >= b ? h00 + a * (h01 - h00) + b * (h11 - h01)
+                                             : h00 + b * (h10 - h00) + a * (h11 - h10);
+                    const float other = a + b <= 1.0f
+                                            ? h00 + a * (h01 - h00) + b * (h10 - h00)
+                                            : h11 + (1.0f - a) * (h10 - h11) + (1.0f - b) * (h01 - h11);
+                    const float h = PixelHeight(i, j);
+                    error = std::max({error, std::fabs(one - h), std::fabs(other - h)});
+                }
+        }
+    }
+    return error;
+}
+
 GLHeightField::~GLHeightField() {
-    for (const Block& block : blocks)
+    for (const Block& block : blocks) {
         glDeleteLists(block.lists, listCount);
+        if (block.skirts) glDeleteLists(block.skirts, 4 * kDetailLevels);
+    }
     if (listCount) glDeleteLists(listBase, listCount);
     delete heightImage;
 }
@@ -105,9 +165,9 @@ bool GLHeightField::IsShoreCell(float h00, float h01, float h10, float h11, floa
     return false;
 }
 
-// Grid point (row, column) at one level: the grid spans −size/2 … size/2 on both axes
-// whatever the step, so u is one over the last point's pixel index.
-void GLHeightField::Vertex(int row, int column, float u, bool multitexture) const {
+// Pixel (row, column); the grid spans −size/2 … size/2 on both axes.
+void GLHeightField::Vertex(int row, int column, bool multitexture) const {
+    const float u = 1.0f / float(side - 1);
     const float s = column * u, t = row * u;
     if (multitexture) {
         glExtensions.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
@@ -115,78 +175,144 @@ void GLHeightField::Vertex(int row, int column, float u, bool multitexture) cons
     } else {
         glTexCoord2f(s, t);
     }
-    glVertex3f(column * sizeX * u - sizeX / 2.0f, PixelHeight(row, column), row * sizeZ * u - sizeZ / 2.0f);
+    glVertex3f(s * sizeX - sizeX / 2.0f, PixelHeight(row, column), t * sizeZ - sizeZ / 2.0f);
 }
 
 // Column pairs whose two points both stand above the water, in quad strips that break
-// wherever a pair does not. A lone pair makes no quad and is left out. Rows and columns
-// run on the level's grid (multiples of step) within the block.
+// wherever a pair does not. A lone pair makes no quad and is left out.
 void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
-    const int N = side;
-    const float u = 1.0f / (N - step);
-    const int lastPair = std::min(c1, N - step);
-    auto counts = [&](int r, int c) { return PixelHeight(r, c) > level && PixelHeight(r + step, c) > level; };
-    for (int r = r0; r < r1 && r < N - step; r += step) {
-        for (int c = c0; c <= lastPair; c += step) {
-            if (!counts(r, c)) continue;
-            int end = c; // the last pair of this run
-            while (end + step <= lastPair && counts(r, end + step))
-                end += step;
-            if (end > c) {
-                glBegin(GL_QUAD_STRIP);
-                for (int k = c; k <= end; k += step) {
-                    Vertex(r, k, u, multitexture);
-                    Vertex(r + step, k, u, multitexture);
+    for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
+        const int rn = NextLine(r, step, r1);
+        auto counts = [&](int c) { return PixelHeight(r, c) > level && PixelHeight(rn, c) > level; };
+        int c = c0;
+        while (true) {
+            if (counts(c)) {
+                int end = c; // the last pair of this run
+                while (end < c1 && counts(NextLine(end, step, c1)))
+                    end = NextLine(end, step, c1);
+                if (end > c) {
+                    glBegin(GL_QUAD_STRIP);
+                    for (int k = c;; k = NextLine(k, step, c1)) {
+                        Vertex(r, k, multitexture);
+                        Vertex(rn, k, multitexture);
+                        if (k == end) break;
+                    }
+                    glEnd();
                 }
-                glEnd();
+                c = end;
             }
-            c = end;
+            if (c >= c1) break;
+            c = NextLine(c, step, c1);
         }
     }
 }
 
 void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
-    const int N = side;
-    const float u = 1.0f / (N - step);
     glBegin(GL_QUADS);
-    for (int r = r0; r < r1 && r < N - step; r += step) {
-        for (int c = c0; c < c1 && c < N - step; c += step) {
-            if (!IsShoreCell(PixelHeight(r, c), PixelHeight(r, c + step), PixelHeight(r + step, c),
-                             PixelHeight(r + step, c + step), level))
+    for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
+        const int rn = NextLine(r, step, r1);
+        for (int c = c0; c < c1; c = NextLine(c, step, c1)) {
+            const int cn = NextLine(c, step, c1);
+            if (!IsShoreCell(PixelHeight(r, c), PixelHeight(r, cn), PixelHeight(rn, c), PixelHeight(rn, cn),
+                             level))
                 continue;
-            Vertex(r, c, u, multitexture);
-            Vertex(r + step, c, u, multitexture);
-            Vertex(r + step, c + step, u, multitexture);
-            Vertex(r, c + step, u, multitexture);
+            Vertex(r, c, multitexture);
+            Vertex(rn, c, multitexture);
+            Vertex(rn, cn, multitexture);
+            Vertex(r, cn, multitexture);
+        }
+    }
+    glEnd();
+}
+
+// Quads between neighbouring edge points that both stand above the water, facing out
+// of the block.
+void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth,
+                                 bool multitexture) const {
+    const bool alongRow = edge == Top || edge == Bottom;
+    const int fixed = edge == Top ? r0 : edge == Bottom ? r1 : edge == Left ? c0 : c1;
+    const int from = alongRow ? c0 : r0, to = alongRow ? c1 : r1;
+    // Walking along +x (a row) or +z (a column), the order top, bottom, bottom', top'
+    // faces +z or −x; the other two edges take it the other way round.
+    const bool forward = edge == Bottom || edge == Left;
+    const float u = 1.0f / float(side - 1);
+    auto point = [&](int k, bool low) {
+        const int row = alongRow ? fixed : k, column = alongRow ? k : fixed;
+        const float h = PixelHeight(row, column);
+        const float s = column * u, t = row * u;
+        if (multitexture) {
+            glExtensions.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
+            glExtensions.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s * detailRepeat, t * detailRepeat);
+        } else {
+            glTexCoord2f(s, t);
+        }
+        glVertex3f(s * sizeX - sizeX / 2.0f, low ? std::max(h - depth, level) : h, t * sizeZ - sizeZ / 2.0f);
+    };
+    auto above = [&](int k) { return PixelHeight(alongRow ? fixed : k, alongRow ? k : fixed) > level; };
+    glBegin(GL_QUADS);
+    for (int k = from; k < to; k = NextLine(k, step, to)) {
+        const int kn = NextLine(k, step, to);
+        if (!above(k) || !above(kn)) continue;
+        if (forward) {
+            point(k, false), point(k, true), point(kn, true), point(kn, false);
+        } else {
+            point(kn, false), point(kn, true), point(k, true), point(k, false);
         }
     }
     glEnd();
 }
 
 // The blocks whose spheres (or, in the mirrored pass, their mirror images) lie in the
-// view, nearest first, so that nearer ground hides what lies behind it early.
-void GLHeightField::SortVisibleBlocks(const GLCamera& camera) {
+// view and short of the fog's end, nearest first. Each block gets the coarsest level
+// from the field's own on whose grid no pixel lies more than kPixelError pixels away
+// on the screen, judged at the block's nearest possible depth.
+void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     visible.clear();
     const M3Vector eye = camera.GetPosition();
+    GLint viewport[4];
+    GLfloat projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Pixels per unit of height at depth 1 (or at any depth in a parallel projection).
+    const float pixels = std::fabs(projection[5]) * float(viewport[3]) / 2.0f;
+    const bool perspective = projection[11] != 0.0f;
     for (Block& block : blocks) {
         M3Vector p = ToParent(block.centre);
         if (camera.mirrored) p.y = -p.y;
+        const M3Vector d = p - eye;
+        block.key = M3Vector::Dot(d, d);
+        const float depth = perspective ? std::max(std::sqrt(block.key) - block.radius, camera.near) : 1.0f;
+        int level = fieldLevel;
+        while (level + 1 < kDetailLevels && block.error[level + 1] * pixels <= kPixelError * depth)
+            ++level;
+        block.level = level;
         bool outside = false;
         for (int n = 0; n < GLFrustum::PlaneCount && !outside; ++n) {
             const float* plane = camera.planes[n];
             outside = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3] <= -block.radius;
         }
-        if (outside) continue;
-        const M3Vector d = p - eye;
-        block.key = M3Vector::Dot(d, d);
+        if (outside || camera.HiddenByFog(p.x, p.y, p.z, block.radius)) continue;
         visible.push_back(&block);
     }
     std::sort(visible.begin(), visible.end(), [](const Block* a, const Block* b) { return a->key < b->key; });
 }
 
-void GLHeightField::CallVisibleBlocks(int list) {
-    for (const Block* block : visible)
-        glCallList(block->lists + list);
+void GLHeightField::CallVisibleBlocks(bool shore) {
+    for (const Block* block : visible) {
+        glCallList(block->lists + (shore ? kDetailLevels : 0) + block->level);
+        if (shore || !block->skirts) continue;
+        for (Edge edge : {Top, Bottom, Left, Right}) {
+            const Block* next = Neighbour(*block, edge);
+            if (next && next->level != block->level) glCallList(block->skirts + 4 * block->level + edge);
+        }
+    }
+}
+
+std::vector<int> GLHeightField::BlockLevels() const {
+    std::vector<int> levels;
+    for (const Block& block : blocks)
+        levels.push_back(block.level);
+    return levels;
 }
 
 int GLHeightField::DetailLevel(const M3Vector& eye) const {
@@ -226,11 +352,11 @@ void GLHeightField::Draw(GLCamera& camera) {
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
     }
 
-    SortVisibleBlocks(camera);
+    SortVisibleBlocks(camera, detail);
     // Land cells lie wholly above the water level, shore cells across it.
     const bool land = camera.waterPart != GLCamera::WaterPart::Rest;
     const bool shore = camera.waterPart != GLCamera::WaterPart::AboveWater;
-    if (land) CallVisibleBlocks(detail);
+    if (land) CallVisibleBlocks(false);
     if (shore && listCount > kDetailLevels) {
         // Mirrored, only what stands above the water may show.
         if (camera.mirrored) {
@@ -238,7 +364,7 @@ void GLHeightField::Draw(GLCamera& camera) {
             glClipPlane(GL_CLIP_PLANE0, plane);
             glEnable(GL_CLIP_PLANE0);
         }
-        CallVisibleBlocks(kDetailLevels + detail);
+        CallVisibleBlocks(true);
         if (camera.mirrored) glDisable(GL_CLIP_PLANE0);
     }
 

@@ -2,8 +2,9 @@
 // unlit with a colour texture and, where the driver allows, a detail texture added
 // signed on texture unit 1. Four levels of detail chosen by distance; cells wholly
 // below the water level are not drawn, cells across it are kept in shore lists that
-// the mirrored pass clips at the water. Answers height queries for placing trees and
-// keeping cameras above the ground. Needs GLObject, GLMaterial, DRImage, the extension
+// the mirrored pass clips at the water. The field's level is chosen by distance; a
+// block may be drawn coarser where that changes the picture by less than a pixel. Answers height queries for
+// placing trees and keeping cameras above the ground. Needs GLObject, GLMaterial, DRImage, the extension
 // table and a current OpenGL context when built and drawn.
 #pragma once
 
@@ -52,7 +53,8 @@ class GLHeightField : public GLObject {
 
     // Pixels along each side of the square the field is built from (0 without one).
     int Side() const { return side; }
-    // The level of detail (0 … 3) drawn for this camera position.
+    // The field's level of detail (0 … 3) for this camera position: no block is drawn
+    // finer, distant blocks may be drawn coarser.
     int DetailLevel(const M3Vector& eye) const;
     // A cell with these corner heights crosses the water level: its first corner lies
     // on one side of it and another corner on the other.
@@ -64,31 +66,54 @@ class GLHeightField : public GLObject {
     // own lists, so that a draw sends only the blocks the camera can see; the whole
     // field's lists call the blocks' in turn.
     static constexpr int kBlockPixels = 32;
+    static constexpr int kDetailLevels = 4;
+    // A block is drawn coarser than its field's level where the coarser grid moves no
+    // point of the ground by more than this many pixels on the screen.
+    static constexpr float kPixelError = 1.0f;
+    // The level each block was drawn at in the last draw, row by row of blocks.
+    std::vector<int> BlockLevels() const;
 
   private:
-    // One block: its lists (land at levels 0 … 3, then shore) and the sphere around it
-    // in the field's coordinates.
+    // One block: its lists (land at levels 0 … 3, then shore), its skirts (per level,
+    // one list per edge), the sphere around it in the field's coordinates and how far
+    // each level's grid lies from the finest one.
     struct Block {
         GLuint lists = 0;
+        GLuint skirts = 0; // + 4 × level + edge (Edge)
+        int row = 0, column = 0;
         M3Vector centre;
         float radius = 0.0f;
-        float key = 0.0f; // distance from the eye in the current draw
+        float error[kDetailLevels] = {}; // largest height difference from level 0's grid
+        float key = 0.0f;                // distance from the eye in the current draw
+        int level = 0;                   // level in the current draw
     };
+    enum Edge { Top, Bottom, Left, Right }; // first row, last row, first column, last column
 
     // hp(row, column): the pixel as a local height.
     float PixelHeight(int row, int column) const;
-    void Vertex(int row, int column, float u, bool multitexture) const;
-    // Land and shore of the cells with rows r0 … r1 − step and columns c0 … c1 − step.
+    void Vertex(int row, int column, bool multitexture) const;
+    // Land and shore of the cells between rows r0 … r1 and columns c0 … c1, on the grid
+    // lines a step apart from r0 and c0 (and the last line r1 or c1).
     void CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
     void CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
+    // A wall hanging `depth` below one edge (never below the water), which closes the
+    // gap to a neighbour drawn at another level.
+    void CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth,
+                      bool multitexture) const;
+    // The largest height difference between the pixels and that grid's triangles.
+    float GridError(int r0, int r1, int c0, int c1, int step) const;
     void CompileBlocks(bool multitexture);
-    // Calls one list (0 … 7) of every block SortVisibleBlocks kept.
-    void CallVisibleBlocks(int list);
-    // The blocks in the camera's view (or its mirrored pass's), nearest first.
-    void SortVisibleBlocks(const GLCamera& camera);
+    // Calls one list (0 … 7, at each block's own level) of every block SortVisibleBlocks
+    // kept, and the skirts along its edges to neighbours at other levels.
+    void CallVisibleBlocks(bool shore);
+    // The blocks in the camera's view (or its mirrored pass's), nearest first, and the
+    // level of every block.
+    void SortVisibleBlocks(const GLCamera& camera, int fieldLevel);
+    const Block* Neighbour(const Block& block, Edge edge) const;
 
     std::vector<Block> blocks;
     std::vector<const Block*> visible; // this draw's blocks in view, nearest first
+    int blocksPerSide = 0;
 
     int side = 0;
     int stride = 0;

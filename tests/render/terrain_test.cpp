@@ -1,8 +1,8 @@
 // terrain_test.cpp — the sea and the islands on a headless context: the sea's texture
 // held still in the world while its square follows the camera, its reflective blend,
-// the height field's lists (land strips, shore cells, the coarse grid), the mirrored
-// pass clipped at the water, height queries, and the OpenGL state left as found.
-// Needs OpenGL (GLTestContext) and the extension table.
+// the height field's lists (land strips, shore cells, the coarse grids), blocks drawn
+// coarser only where that moves nothing by a pixel, the mirrored pass clipped at the water, height queries,
+// and the OpenGL state left as found. Needs OpenGL (GLTestContext) and the extension table.
 #include "data/DRImage.h"
 #include "data/Exception.h"
 #include "render/GLCamera.h"
@@ -16,10 +16,12 @@
 #include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -203,7 +205,9 @@ TEST_F(TerrainTest, CellsAcrossTheWaterAreShoreAndCellsAboveItAreLand) {
     }
 }
 
-TEST_F(TerrainTest, CoarsestLevelOfA256PictureIsA32By32Grid) {
+// Every level lies on the finest grid (so that blocks at different levels meet), a
+// step of 2^level pixels apart, with a narrower last cell up to the last pixel.
+TEST_F(TerrainTest, CoarserLevelsLieOnTheFinestGrid) {
     GLHeightField field(GreyPicture(256, 256, [](int r, int c) { return 100 + (r + c) % 50; }), nullptr, 256,
                         256, 32, 4, 8);
     EXPECT_EQ(field.Side(), 256);
@@ -213,23 +217,78 @@ TEST_F(TerrainTest, CoarsestLevelOfA256PictureIsA32By32Grid) {
         std::set<int> columns, rows;
         for (const FeedbackPolygon& polygon : ListPolygons(field, detail))
             for (const FeedbackVertex& v : polygon) {
-                // Grid point (row, column) at x = column × 256 / (256 − step) − 128.
-                const int step = 1 << detail;
-                const float unit = 256.0f / (256 - step);
-                const int column = int(std::lround((v.x - 200 + 128) / unit));
-                const int row = int(std::lround((200 - v.y + 128) / unit));
-                points.insert({row, column});
-                columns.insert(column);
-                rows.insert(row);
+                // Pixel (row, column) at x = column × 256 / 255 − 128.
+                const float unit = 256.0f / 255.0f;
+                const float column = (v.x - 200 + 128) / unit, row = (200 - v.y + 128) / unit;
+                EXPECT_NEAR(column, std::round(column), 0.02f);
+                EXPECT_NEAR(row, std::round(row), 0.02f);
+                points.insert({int(std::lround(row)), int(std::lround(column))});
+                columns.insert(int(std::lround(column)));
+                rows.insert(int(std::lround(row)));
             }
-        const size_t side = detail == 3 ? 32 : 128;
+        const size_t side = detail == 3 ? 33 : 129; // 0, step, … 248 or 254, then 255
         EXPECT_EQ(columns.size(), side) << detail;
         EXPECT_EQ(rows.size(), side) << detail;
         EXPECT_EQ(points.size(), side * side) << detail;
         EXPECT_EQ(*columns.begin(), 0);
-        EXPECT_EQ(*columns.rbegin(), detail == 3 ? 248 : 254);
-        EXPECT_EQ(*rows.rbegin(), detail == 3 ? 248 : 254);
+        EXPECT_EQ(*columns.rbegin(), 255);
+        EXPECT_EQ(*std::next(columns.rbegin()), detail == 3 ? 248 : 254);
+        EXPECT_EQ(*rows.rbegin(), 255);
     }
+}
+
+// Seen in perspective from low over one corner: a plane is drawn at the coarsest level
+// everywhere, with the finest level's picture; on rough ground the blocks near the eye
+// keep the finest level and only distant ones may go coarser.
+TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundMovesLessThanAPixel) {
+    glViewport(0, 0, kSize, kSize);
+    camera.SetPosition({-140, 20, -140});
+    camera.SetZAxis({0.6965f, -0.1725f, 0.6965f});
+    camera.SetXAxis({0.7071f, 0, -0.7071f});
+    camera.SetYAxis({0.1220f, 0.9850f, 0.1220f});
+    camera.SetPerspective(60, 1, 0.5f, 3000);
+    camera.ApplyView();
+    glDisable(GL_TEXTURE_2D);
+    auto picture = [&](const std::function<void()>& draw) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        return ReadColour(kSize, kSize);
+    };
+
+    // A slope wholly above the water: no shore cells, and no point off any level's grid.
+    GLHeightField plane(GreyPicture(128, 128, [](int, int c) { return 10 + c; }), nullptr, 256, 256, 255, 4,
+                        8);
+    ASSERT_EQ(plane.DetailLevel(camera.GetPosition()), 0);
+    const auto drawn = picture([&] { plane.Draw(camera); });
+    for (int level : plane.BlockLevels())
+        EXPECT_EQ(level, 3);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    plane.ApplyFrame();
+    glDisable(GL_LIGHTING); // as the field draws itself
+    glColor4fv(plane.material->diffuse);
+    const auto finest = picture([&] { glCallList(plane.listBase); });
+    glPopAttrib();
+    glPopMatrix();
+    // The same slope cut into other triangles: a pixel on an edge may round the other way.
+    int lit = 0, differ = 0;
+    for (size_t i = 0; i < drawn.size(); i += 3) {
+        lit += drawn[i] || drawn[i + 1] || drawn[i + 2];
+        differ += !std::equal(drawn.begin() + long(i), drawn.begin() + long(i) + 3, finest.begin() + long(i));
+    }
+    EXPECT_GT(lit, kSize * kSize / 4);
+    EXPECT_LE(differ, 2);
+
+    GLHeightField rough(GreyPicture(256, 256, [](int r, int c) { return 60 + (r * 37 + c * 91) % 100; }),
+                        nullptr, 256, 256, 64, 4, 8);
+    rough.Draw(camera);
+    const std::vector<int> levels = rough.BlockLevels();
+    ASSERT_EQ(levels.size(), 64u);
+    EXPECT_EQ(levels[0], 0) << "the block under the eye";
+    EXPECT_EQ(*std::min_element(levels.begin(), levels.end()), 0);
+    glEnable(GL_TEXTURE_2D);
 }
 
 TEST_F(TerrainTest, HeightIsTheNearestPixelMovedByHalfTheSlope) {
