@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The next grid line a step on, or the last one.
@@ -80,12 +81,18 @@ void GLHeightField::CompileBlocks(bool multitexture) {
             blocks.push_back(block);
         }
     }
-    // Skirts reach down as far as a block or its neighbours may stray from the pixels.
+    // Skirts reach down as far as a block or its neighbours may stray from the pixels
+    // at any level they can be drawn at.
+    auto stray = [](const Block& block) {
+        float most = 0.0f;
+        for (float error : block.error)
+            if (std::isfinite(error)) most = std::max(most, error);
+        return most;
+    };
     for (Block& block : blocks) {
-        float depth = block.error[kDetailLevels - 1];
+        float depth = stray(block);
         for (Edge edge : {Top, Bottom, Left, Right})
-            if (const Block* next = Neighbour(block, edge))
-                depth = std::max(depth, next->error[kDetailLevels - 1]);
+            if (const Block* next = Neighbour(block, edge)) depth = std::max(depth, stray(*next));
         if (depth <= 0.0f) continue; // every level draws the same ground: no gaps
         block.skirts = glGenLists(4 * kDetailLevels);
         if (!block.skirts) continue;
@@ -123,6 +130,7 @@ const GLHeightField::Block* GLHeightField::Neighbour(const Block& block, Edge ed
 
 // The driver may cut a cell along either diagonal: the larger difference counts.
 float GLHeightField::GridError(int r0, int r1, int c0, int c1, int step) const {
+    const bool coast = listCount > kDetailLevels;
     float error = 0.0f;
     for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
         const int rn = NextLine(r, step, r1);
@@ -139,6 +147,12 @@ float GLHeightField::GridError(int r0, int r1, int c0, int c1, int step) const {
                                             ? h00 + a * (h01 - h00) + b * (h10 - h00)
                                             : h11 + (1.0f - a) * (h10 - h11) + (1.0f - b) * (h01 - h11);
                     const float h = PixelHeight(i, j);
+                    // A coast moves sideways far more than the ground moves up or down
+                    // where it runs flat into the sea: a grid that puts a point on the
+                    // other side of the water is never close enough.
+                    const bool above = h > level;
+                    if (coast && ((one > level) != above || (other > level) != above))
+                        return std::numeric_limits<float>::infinity();
                     error = std::max({error, std::fabs(one - h), std::fabs(other - h)});
                 }
         }
@@ -265,7 +279,7 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
 // The blocks whose spheres (or, in the mirrored pass, their mirror images) lie in the
 // view and short of the fog's end, nearest first. Each block gets the coarsest level
 // from the field's own on whose grid no pixel lies more than kPixelError pixels away
-// on the screen, judged at the block's nearest possible depth.
+// on the screen, judged at the block's nearest possible depth, and no coast moves.
 void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     visible.clear();
     const M3Vector eye = camera.GetPosition();

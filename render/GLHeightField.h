@@ -3,7 +3,8 @@
 // signed on texture unit 1. Four levels of detail chosen by distance; cells wholly
 // below the water level are not drawn, cells across it are kept in shore lists that
 // the mirrored pass clips at the water. The field's level is chosen by distance; a
-// block may be drawn coarser where that changes the picture by less than a pixel. Answers height queries for
+// block may be drawn coarser where that moves the ground by at most two pixels and
+// no coast at all. Answers height queries for
 // placing trees and keeping cameras above the ground. Needs GLObject, GLMaterial, DRImage, the extension
 // table and a current OpenGL context when built and drawn.
 #pragma once
@@ -68,8 +69,9 @@ class GLHeightField : public GLObject {
     static constexpr int kBlockPixels = 32;
     static constexpr int kDetailLevels = 4;
     // A block is drawn coarser than its field's level where the coarser grid moves no
-    // point of the ground by more than this many pixels on the screen.
-    static constexpr float kPixelError = 1.0f;
+    // point of the ground by more than this many pixels on the screen and puts none on
+    // the other side of the water.
+    static constexpr float kPixelError = 2.0f;
     // The level each block was drawn at in the last draw, row by row of blocks.
     std::vector<int> BlockLevels() const;
 

@@ -239,8 +239,9 @@ TEST_F(TerrainTest, CoarserLevelsLieOnTheFinestGrid) {
 
 // Seen in perspective from low over one corner: a plane is drawn at the coarsest level
 // everywhere, with the finest level's picture; on rough ground the blocks near the eye
-// keep the finest level and only distant ones may go coarser.
-TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundMovesLessThanAPixel) {
+// keep the finest level; ground that barely moves goes coarser with distance, but not
+// where that would move a coast.
+TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundBarelyMovesAndNoCoastMoves) {
     glViewport(0, 0, kSize, kSize);
     camera.SetPosition({-140, 20, -140});
     camera.SetZAxis({0.6965f, -0.1725f, 0.6965f});
@@ -288,6 +289,20 @@ TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundMovesLessThanAPixel) {
     ASSERT_EQ(levels.size(), 64u);
     EXPECT_EQ(levels[0], 0) << "the block under the eye";
     EXPECT_EQ(*std::min_element(levels.begin(), levels.end()), 0);
+
+    // A checkerboard a unit above and below 50: with the water at 50 every other point
+    // lies in the sea and any coarser grid would move the coast.
+    auto checkerboard = [](int r, int c) { return (r + c) % 2 ? 51 : 49; };
+    for (float water : {0.0f, 50.0f}) {
+        GLHeightField field(GreyPicture(256, 256, checkerboard), nullptr, 256, 256, 255, water, 8);
+        field.Draw(camera);
+        const std::vector<int> at = field.BlockLevels();
+        const int coarsest = *std::max_element(at.begin(), at.end());
+        if (water > 0)
+            EXPECT_EQ(coarsest, 0);
+        else
+            EXPECT_GT(coarsest, 0) << "distant blocks on dry ground go coarser";
+    }
     glEnable(GL_TEXTURE_2D);
 }
 
