@@ -181,6 +181,11 @@ bool GLHeightField::IsShoreCell(float h00, float h01, float h10, float h11, floa
 
 // Pixel (row, column); the grid spans −size/2 … size/2 on both axes.
 void GLHeightField::Vertex(int row, int column, bool multitexture) const {
+    Vertex(row, column, multitexture, PixelHeight(row, column));
+}
+
+// The same point with its texture coordinates at another height.
+void GLHeightField::Vertex(int row, int column, bool multitexture, float y) const {
     const float u = 1.0f / float(side - 1);
     const float s = column * u, t = row * u;
     if (multitexture) {
@@ -189,7 +194,7 @@ void GLHeightField::Vertex(int row, int column, bool multitexture) const {
     } else {
         glTexCoord2f(s, t);
     }
-    glVertex3f(s * sizeX - sizeX / 2.0f, PixelHeight(row, column), t * sizeZ - sizeZ / 2.0f);
+    glVertex3f(s * sizeX - sizeX / 2.0f, y, t * sizeZ - sizeZ / 2.0f);
 }
 
 // Column pairs whose two points both stand above the water, in quad strips that break
@@ -249,18 +254,10 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
     // Walking along +x (a row) or +z (a column), the order top, bottom, bottom', top'
     // faces +z or −x; the other two edges take it the other way round.
     const bool forward = edge == Bottom || edge == Left;
-    const float u = 1.0f / float(side - 1);
     auto point = [&](int k, bool low) {
         const int row = alongRow ? fixed : k, column = alongRow ? k : fixed;
         const float h = PixelHeight(row, column);
-        const float s = column * u, t = row * u;
-        if (multitexture) {
-            glExtensions.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-            glExtensions.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s * detailRepeat, t * detailRepeat);
-        } else {
-            glTexCoord2f(s, t);
-        }
-        glVertex3f(s * sizeX - sizeX / 2.0f, low ? std::max(h - depth, level) : h, t * sizeZ - sizeZ / 2.0f);
+        Vertex(row, column, multitexture, low ? std::max(h - depth, level) : h);
     };
     auto above = [&](int k) { return PixelHeight(alongRow ? fixed : k, alongRow ? k : fixed) > level; };
     glBegin(GL_QUADS);

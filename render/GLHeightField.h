@@ -94,6 +94,7 @@ class GLHeightField : public GLObject {
     // hp(row, column): the pixel as a local height.
     float PixelHeight(int row, int column) const;
     void Vertex(int row, int column, bool multitexture) const;
+    void Vertex(int row, int column, bool multitexture, float y) const;
     // Land and shore of the cells between rows r0 … r1 and columns c0 … c1, on the grid
     // lines a step apart from r0 and c0 (and the last line r1 or c1).
     void CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
