@@ -1,12 +1,12 @@
 // GLHeightField.h — an island: a grid built from a greyscale height picture, drawn
 // unlit with a colour texture and, where the driver allows, a detail texture added
-// signed on texture unit 1. Four levels of detail chosen by distance; cells wholly
-// below the water level are not drawn, cells across it are kept in shore lists that
-// the mirrored pass clips at the water. The field's level is chosen by distance; a
-// block may be drawn coarser where that moves the ground by at most two pixels and
-// no coast at all. Answers height queries for
-// placing trees and keeping cameras above the ground. Needs GLObject, GLMaterial, DRImage, the extension
-// table and a current OpenGL context when built and drawn.
+// signed on texture unit 1. Four levels of detail: the field's level is chosen by
+// distance, and a block may be drawn coarser where that moves the ground by at most
+// two pixels and no coast at all. Cells wholly below the water level are not drawn,
+// cells across it are kept in shore lists that the mirrored pass clips at the water.
+// Answers height queries for placing trees and keeping cameras above the ground.
+// Needs GLObject, GLMaterial, DRImage, the extension table and a current OpenGL
+// context when built and drawn.
 #pragma once
 
 #include "data/DRImage.h"
@@ -85,7 +85,7 @@ class GLHeightField : public GLObject {
         int row = 0, column = 0;
         M3Vector centre;
         float radius = 0.0f;
-        float error[kDetailLevels] = {}; // largest height difference from level 0's grid
+        float error[kDetailLevels] = {}; // from level 0's grid; infinite where a coast moves
         float key = 0.0f;                // distance from the eye in the current draw
         int level = 0;                   // level in the current draw
     };
