@@ -6,6 +6,37 @@
 #include "render/GLExtensions.h"
 #include "render/GLObjects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Pixels one unit of the current modelview's coordinates spans on the screen at the
+// nearest point of the sphere of `radius` around its origin; infinite where the sphere
+// reaches the eye.
+float PixelsPerUnit(float radius) {
+    GLfloat model[16], projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float scale = 0.0f; // the frame's largest stretch
+    for (int column = 0; column < 3; ++column) {
+        const float* c = model + 4 * column;
+        scale = std::max(scale, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
+    }
+    const float pixels = scale *
+                         std::max(std::fabs(projection[0]) * float(viewport[2]),
+                                  std::fabs(projection[5]) * float(viewport[3])) /
+                         2.0f;
+    if (projection[11] == 0.0f) return pixels; // parallel: the same at every depth
+    const float depth = -model[14] - scale * radius;
+    return depth > 0.0f ? pixels / depth : std::numeric_limits<float>::infinity();
+}
+
+} // namespace
+
 GLMesh::GLMesh(GLShape* shape, GLMaterial* material)
     : material(material ? material : new GLMaterial), shape(shape) {
     radius = shape->boundingRadius;
@@ -24,7 +55,7 @@ void GLMesh::DrawBase() {
         material->texture->Bind();
     else
         glDisable(GL_TEXTURE_2D);
-    glCallList(shape->list);
+    glCallList(DrawnList());
     if (!textured) glEnable(GL_TEXTURE_2D);
 }
 
@@ -45,7 +76,7 @@ void GLMesh::DrawReflectionPass() {
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     material->ApplyReflection();
-    glCallList(shape->list);
+    glCallList(DrawnList());
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -60,7 +91,7 @@ void GLMesh::DrawMaskedReflection() {
     glEnable(GL_TEXTURE_2D);
     material->secondTexture->Bind();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glCallList(shape->list);
+    glCallList(DrawnList());
     glDisable(GL_TEXTURE_2D);
     glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_TEXTURE_GEN_S);
@@ -82,7 +113,7 @@ void GLMesh::DrawReflection() {
             glEnable(GL_BLEND);
             glBlendFunc(GL_DST_COLOR, GL_ZERO);
             material->secondTexture->Bind();
-            glCallList(shape->list);
+            glCallList(DrawnList());
         }
         glEnable(GL_BLEND);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -131,6 +162,7 @@ void GLMesh::Draw(GLCamera&) {
     const bool hasHalo = halo > 0.0f;
     glPushMatrix();
     ApplyFrame();
+    if (!shape->levels.empty()) drawn = shape->ListFor(PixelsPerUnit(shape->boundingRadius));
     if (!reflective || hasHalo) {
         if (transparent) BeginTransparent();
         DrawBase();
@@ -138,6 +170,7 @@ void GLMesh::Draw(GLCamera&) {
     }
     if (reflective && !hasHalo) DrawReflection();
     if (hasHalo) DrawHalo();
+    drawn = 0;
     glPopMatrix();
 }
 

@@ -1,6 +1,7 @@
 // GLMesh.h — a placed triangle model: one shared shape drawn with one shared
 // material, optionally additive when transparent, with a sphere-map reflection when
 // the material reflects, and an optional halo shell pushed out along the normals.
+// Seen small, it draws the shape's coarsest level that moves no point by a pixel.
 // Needs GLObject, GLShape, GLMaterial and OpenGL.
 #pragma once
 
@@ -28,6 +29,9 @@ class GLMesh : public GLObject {
     GLColor haloColour{0.0f, 0.0f, 0.0f, 1.0f};
 
   protected:
+    // The list this draw uses: a level of the shape chosen by Draw; 0, the full list.
+    GLuint drawn = 0;
+    GLuint DrawnList() const { return drawn ? drawn : shape->list; }
     // Material, texture (or none) and the display list.
     void DrawBase();
     // The transparent state: additive, both faces, no depth writes.

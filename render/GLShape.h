@@ -1,8 +1,8 @@
 // GLShape.h — shared triangle geometry compiled once into an OpenGL display list:
 // positions, smooth normals, texture coordinates (for both texture units when
-// multitexturing is on) and the bounding radius of the vertices in use. Held by
-// meshes through the reference count. Needs OpenGL, a current context to build and
-// destroy, and the extension table.
+// multitexturing is on) and the bounding radius of the vertices in use; and coarser
+// lists for drawing it small. Held by meshes through the reference count. Needs
+// OpenGL, a current context to build and destroy, and the extension table.
 #pragma once
 
 #include "render/GLTriangles.h"
@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 #include <cstdint>
+#include <vector>
 
 class GLShape : public Reference {
   public:
@@ -38,9 +39,28 @@ class GLShape : public Reference {
     GLVertices* vertices;
     float boundingRadius = 0.0f; // farthest corner of any triangle from the origin
 
+    // A coarser stand-in for a shape seen small: its vertices gathered into the cells
+    // of a grid over the shape, each group moved to its mean, and the triangles left
+    // with fewer than three distinct corners dropped. Corners keep their own normals
+    // and texture coordinates.
+    struct Level {
+        GLuint list = 0;
+        int cells = 0;      // grid cells along the shape's longest side
+        int triangles = 0;  // triangles kept
+        float error = 0.0f; // farthest any vertex moved, in the shape's units
+    };
+    std::vector<Level> levels; // coarser and coarser; none for small or broken shapes
+
+    // No point of a level moves by more than this many pixels where it is drawn.
+    static constexpr float kPixelError = 1.0f;
+    // The list to draw where one unit of the shape spans `pixelsPerUnit` pixels on the
+    // screen: the coarsest level within kPixelError, else the full list.
+    GLuint ListFor(float pixelsPerUnit) const;
+
   protected:
     ~GLShape() override;
 
   private:
     void BuildList();
+    void BuildLevels();
 };

@@ -11,15 +11,18 @@
 #include "render/GLObjects.h"
 #include "render/GLRenderer.h"
 
+#include "FeedbackCapture.h"
 #include "WorldTestSupport.h"
 #include "support/GLStateCheck.h"
 #include "support/GLTestContext.h"
 
+#include <GL/glu.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -57,6 +60,38 @@ GLShape* Quad(float x0, float y0, float x1, float y1, bool facingAway = false) {
     const float texCoords[] = {0, 1, 1, 1, 1, 0, 0, 0};
     const uint16_t front[] = {0, 1, 2, 0, 2, 3}, back[] = {0, 2, 1, 0, 3, 2};
     return new GLShape(4, positions, nullptr, texCoords, 2, facingAway ? back : front);
+}
+
+// A ball of radius 1 made of many small triangles, as the fleet's models are: rings of
+// quads from pole to pole, with a thin mast of four walls standing on its top.
+GLShape* Ball(int rings, int segments) {
+    std::vector<float> positions;
+    std::vector<uint16_t> indices;
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s) {
+            const float a = float(M_PI) * r / rings, b = 2.0f * float(M_PI) * s / segments;
+            positions.insert(positions.end(),
+                             {std::sin(a) * std::cos(b), std::cos(a), -std::sin(a) * std::sin(b)});
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+            indices.insert(indices.end(), {a, b, uint16_t(b + 1), a, uint16_t(b + 1), uint16_t(a + 1)});
+        }
+    // The mast: 0.05 thick, narrower than a cell of the grids from 32 cells across the
+    // shape on, from the pole up to y = 2.
+    for (int side = 0; side < 4; ++side) {
+        const float c[5][2] = {
+            {0.035f, -0.025f}, {0.085f, -0.025f}, {0.085f, 0.025f}, {0.035f, 0.025f}, {0.035f, -0.025f}};
+        const uint16_t base = uint16_t(positions.size() / 3);
+        for (int k : {side, side + 1})
+            for (float y : {1.0f, 2.0f})
+                positions.insert(positions.end(), {c[k][0], y, c[k][1]});
+        indices.insert(indices.end(), {base, uint16_t(base + 2), uint16_t(base + 3), base, uint16_t(base + 3),
+                                       uint16_t(base + 1)});
+    }
+    return new GLShape(int(positions.size() / 3), positions.data(), nullptr, nullptr, int(indices.size() / 3),
+                       indices.data());
 }
 
 // Smoothed normals as a walk over every pair of vertices: the reference result.
@@ -286,6 +321,109 @@ TEST_F(MeshTest, ShapesAreSharedAndTheirListDeletedWithTheLastHolder) {
     EXPECT_NE(dynamic_cast<GLBumpedMesh*>(copy), nullptr);
     delete bumped;
     delete copy;
+}
+
+TEST_F(MeshTest, ShapeLevelsGetCoarserAndOnlyLargeSoundShapesHaveThem) {
+    Held<GLShape> ball(Ball(48, 96));
+    ASSERT_GE(ball->levels.size(), 3u);
+    int triangles = ball->triangles->count;
+    float error = 0.0f;
+    for (const GLShape::Level& level : ball->levels) {
+        SCOPED_TRACE(level.cells);
+        EXPECT_TRUE(glIsList(level.list));
+        EXPECT_LE(level.triangles, triangles * 3 / 4);
+        EXPECT_GE(level.error, error);
+        // A vertex moves to the middle of the others in its cell: at most the cell's
+        // diagonal (the ball and its mast are 3 high).
+        EXPECT_LE(level.error, 3.0f / float(level.cells) * std::sqrt(3.0f));
+        triangles = level.triangles, error = level.error;
+    }
+    EXPECT_EQ(ball->ListFor(std::numeric_limits<float>::infinity()), ball->list);
+    EXPECT_EQ(ball->ListFor(1.0f / ball->levels[0].error), ball->levels[0].list);
+    EXPECT_EQ(ball->ListFor(0.0f), ball->levels.back().list);
+
+    // A cube has too few triangles to gain anything, and a shape with a point at
+    // infinity has no grid to gather on.
+    Held<GLShape> cube(Cube());
+    EXPECT_TRUE(cube->levels.empty());
+    std::vector<float> positions(3 * 200, 0.0f);
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i + 2 < 200; ++i) {
+        positions[3 * i] = float(i);
+        positions[3 * i + 1] = float(i % 2);
+        indices.insert(indices.end(), {i, uint16_t(i + 1), uint16_t(i + 2)});
+    }
+    positions[3 * 7 + 2] = std::numeric_limits<float>::infinity();
+    Held<GLShape> broken(
+        new GLShape(200, positions.data(), nullptr, nullptr, int(indices.size() / 3), indices.data()));
+    EXPECT_TRUE(broken->levels.empty());
+}
+
+TEST_F(MeshTest, AMeshSeenSmallSendsFewerTrianglesForTheSamePixels) {
+    auto* white = (new GLMaterial)->AddRef();
+    white->diffuse = GLColor(1, 1, 1, 1);
+    white->ambient = GLColor(1, 1, 1, 1);
+    GLMesh mesh(Ball(48, 96), white);
+    white->Release();
+    mesh.active = true;
+    Prepare();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 0.5, 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    // What a draw at this distance sends, and which pixels it covers.
+    auto draw = [&](float distance, bool full) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        glTranslatef(0.0f, -0.5f, -distance);
+        auto send = [&] {
+            if (full) {
+                glPushMatrix();
+                mesh.ApplyFrame();
+                mesh.material->Apply();
+                glDisable(GL_TEXTURE_2D);
+                glCallList(mesh.shape->list);
+                glEnable(GL_TEXTURE_2D);
+                glPopMatrix();
+            } else {
+                mesh.Draw(camera);
+            }
+        };
+        const size_t sent = CapturePolygons(send).size();
+        send();
+        std::vector<unsigned char> rgb(3 * kSize * kSize);
+        glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        std::vector<bool> covered(kSize * kSize);
+        for (int i = 0; i < kSize * kSize; ++i)
+            covered[i] = rgb[3 * i] > 0;
+        return std::make_pair(sent, covered);
+    };
+    for (float distance : {4.0f, 12.0f, 40.0f}) {
+        SCOPED_TRACE(distance);
+        const auto [sent, covered] = draw(distance, false);
+        const auto [all, reference] = draw(distance, true);
+        int differing = 0, pixels = 0;
+        for (int i = 0; i < kSize * kSize; ++i)
+            differing += covered[i] != reference[i], pixels += reference[i];
+        if (distance == 4.0f) {
+            EXPECT_EQ(sent, all); // large on the screen: every triangle
+        } else {
+            EXPECT_LT(sent * 2, all);
+        }
+        // Only pixels along the outline may turn.
+        EXPECT_GT(pixels, 8);
+        EXPECT_LE(differing, pixels / 10 + 2);
+        // The mast, thinner than a pixel, stays where it was.
+        if (distance == 12.0f) {
+            int mast = 0, kept = 0;
+            for (int row = 54; row < kSize; ++row)
+                for (int column = 0; column < kSize; ++column)
+                    mast += reference[row * kSize + column], kept += covered[row * kSize + column];
+            EXPECT_GE(mast, 3);
+            EXPECT_GE(kept, mast - 1);
+        }
+    }
+    ExpectStateRestored();
 }
 
 TEST_F(MeshTest, TangentsFollowTheTextureAndOffsetsTheLight) {
