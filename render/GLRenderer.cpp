@@ -140,7 +140,10 @@ void GLRenderer::KillGL() {
 }
 
 void GLRenderer::Render() {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Nothing draws into the stencil buffer; clearing it with the depth (to the value it
+    // already holds) lets the driver fill both at once instead of keeping the stencil
+    // bits of every pixel.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (world) world->Draw(camera);
     if (!HasOverlay()) return;
     glPushAttrib(GL_ENABLE_BIT);
