@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
 
 void GLCamera::SetPerspective(float newFov, float aspect, float newNear, float newFar) {
@@ -79,4 +80,15 @@ void GLCamera::ReadFogDepth() {
     if (mode == GL_EXP && density > 0.0f) fogDepth = lnLimit / density;             // f = e^(−dz)
     if (mode == GL_EXP2 && density > 0.0f) fogDepth = std::sqrt(lnLimit) / density; // e^(−(dz)²)
     if (mode == GL_LINEAR && end > 0.0f) fogDepth = end;
+}
+
+void GLCamera::ReadPixelScale() {
+    GLfloat projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    pixelScale = std::max(std::fabs(projection[0]) * float(viewport[2]),
+                          std::fabs(projection[5]) * float(viewport[3])) /
+                 2.0f;
+    parallel = projection[11] == 0.0f;
 }

@@ -23,6 +23,10 @@ class GLCamera : public M3Reference, public GLFrustum {
     // Depth beyond which the world's fog leaves nothing but its own colour (to within
     // half a step of eight-bit colour); 0 while there is no fog.
     float fogDepth = 0.0f;
+    // Pixels one unit spans on the screen at depth 1 (at any depth in a parallel
+    // projection), along the axis where it spans more; 0 until read for a frame.
+    float pixelScale = 0.0f;
+    bool parallel = false;
 
     // Projection from the given parameters; keeps fov, near and far (not the aspect)
     // so that a resize can rebuild it. Leaves an identity modelview.
@@ -38,4 +42,6 @@ class GLCamera : public M3Reference, public GLFrustum {
     bool HiddenByFog(float x, float y, float z, float radius) const;
     // Sets fogDepth from OpenGL's fog state.
     void ReadFogDepth();
+    // Sets pixelScale and parallel from OpenGL's projection and viewport.
+    void ReadPixelScale();
 };

@@ -3,6 +3,7 @@
 // and the extension table.
 #include "render/GLMesh.h"
 
+#include "render/GLCamera.h"
 #include "render/GLExtensions.h"
 #include "render/GLObjects.h"
 
@@ -14,23 +15,19 @@ namespace {
 
 // Pixels one unit of the current modelview's coordinates spans on the screen at the
 // nearest point of the sphere of `radius` around its origin; infinite where the sphere
-// reaches the eye.
-float PixelsPerUnit(float radius) {
-    GLfloat model[16], projection[16];
-    GLint viewport[4];
+// reaches the eye. The camera's scale is read once a frame by the world; a camera
+// that has none (a mesh drawn on its own) has it read here.
+float PixelsPerUnit(GLCamera& camera, float radius) {
+    if (camera.pixelScale <= 0.0f) camera.ReadPixelScale();
+    GLfloat model[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, model);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
     float scale = 0.0f; // the frame's largest stretch
     for (int column = 0; column < 3; ++column) {
         const float* c = model + 4 * column;
         scale = std::max(scale, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
     }
-    const float pixels = scale *
-                         std::max(std::fabs(projection[0]) * float(viewport[2]),
-                                  std::fabs(projection[5]) * float(viewport[3])) /
-                         2.0f;
-    if (projection[11] == 0.0f) return pixels; // parallel: the same at every depth
+    const float pixels = scale * camera.pixelScale;
+    if (camera.parallel) return pixels; // the same at every depth
     const float depth = -model[14] - scale * radius;
     return depth > 0.0f ? pixels / depth : std::numeric_limits<float>::infinity();
 }
@@ -157,12 +154,12 @@ void GLMesh::DrawHalo() {
     glPopAttrib();
 }
 
-void GLMesh::Draw(GLCamera&) {
+void GLMesh::Draw(GLCamera& camera) {
     const bool reflective = material->IsReflective();
     const bool hasHalo = halo > 0.0f;
     glPushMatrix();
     ApplyFrame();
-    if (!shape->levels.empty()) drawn = shape->ListFor(PixelsPerUnit(shape->boundingRadius));
+    if (!shape->levels.empty()) drawn = shape->ListFor(PixelsPerUnit(camera, shape->boundingRadius));
     if (!reflective || hasHalo) {
         if (transparent) BeginTransparent();
         DrawBase();

@@ -222,11 +222,12 @@ void GLWorld::DrawOpaque(GLCamera& view, bool first) {
 }
 
 // The world's ambient light, every light unit off until the lights are placed, and the
-// camera told how far the fog lets it see and whether objects are also seen in the
-// mirror below the water.
+// camera told how far the fog lets it see, how large a unit looks on the screen and
+// whether objects are also seen in the mirror below the water.
 void GLWorld::BeginFrame(GLCamera& view, bool reflects) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     view.ReadFogDepth();
+    view.ReadPixelScale();
     if (reflects) view.mirrored = true;
     for (int i = 0; i < kLightUnits; ++i)
         glDisable(GL_LIGHT0 + i);
