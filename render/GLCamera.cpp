@@ -82,13 +82,20 @@ void GLCamera::ReadFogDepth() {
     if (mode == GL_LINEAR && end > 0.0f) fogDepth = end;
 }
 
-void GLCamera::ReadPixelScale() {
+GLCamera::PixelSpan GLCamera::CurrentPixelSpan() {
     GLfloat projection[16];
     GLint viewport[4];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    pixelScale = std::max(std::fabs(projection[0]) * float(viewport[2]),
-                          std::fabs(projection[5]) * float(viewport[3])) /
-                 2.0f;
-    parallel = projection[11] == 0.0f;
+    PixelSpan span;
+    span.vertical = std::fabs(projection[5]) * float(viewport[3]) / 2.0f;
+    span.larger = std::max(span.vertical, std::fabs(projection[0]) * float(viewport[2]) / 2.0f);
+    span.parallel = projection[11] == 0.0f;
+    return span;
+}
+
+void GLCamera::ReadPixelScale() {
+    const PixelSpan span = CurrentPixelSpan();
+    pixelScale = span.larger;
+    parallel = span.parallel;
 }

@@ -42,6 +42,15 @@ class GLCamera : public M3Reference, public GLFrustum {
     bool HiddenByFog(float x, float y, float z, float radius) const;
     // Sets fogDepth from OpenGL's fog state.
     void ReadFogDepth();
+    // Pixels one unit spans on the screen at depth 1 (at any depth in a parallel
+    // projection) under OpenGL's current projection and viewport: up the screen, and
+    // along the axis where it spans more.
+    struct PixelSpan {
+        float vertical = 0.0f;
+        float larger = 0.0f;
+        bool parallel = false;
+    };
+    static PixelSpan CurrentPixelSpan();
     // Sets pixelScale and parallel from OpenGL's projection and viewport.
     void ReadPixelScale();
 };

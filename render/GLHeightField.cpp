@@ -280,13 +280,10 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
 void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     visible.clear();
     const M3Vector eye = camera.GetPosition();
-    GLint viewport[4];
-    GLfloat projection[16];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    // Pixels per unit of height at depth 1 (or at any depth in a parallel projection).
-    const float pixels = std::fabs(projection[5]) * float(viewport[3]) / 2.0f;
-    const bool perspective = projection[11] != 0.0f;
+    // Heights move up and down the screen.
+    const GLCamera::PixelSpan span = GLCamera::CurrentPixelSpan();
+    const float pixels = span.vertical;
+    const bool perspective = !span.parallel;
     for (Block& block : blocks) {
         M3Vector p = ToParent(block.centre);
         if (camera.mirrored) p.y = -p.y;
