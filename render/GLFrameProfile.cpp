@@ -97,14 +97,14 @@ GLFrameProfile::~GLFrameProfile() {
     if (queries[0]) Entries().remove(2, queries);
 }
 
-double GLFrameProfile::Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double GLFrameProfile::ProcessorNow() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+void GLFrameProfile::Now(double into[3]) {
+    into[Wall] = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const clockid_t clocks[2] = {CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID};
+    for (int i = 0; i < 2; ++i) {
+        timespec t{};
+        clock_gettime(clocks[i], &t);
+        into[Process + i] = double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
 }
 
 void GLFrameProfile::StartQueries() {
@@ -130,8 +130,7 @@ void GLFrameProfile::BeginFrame() {
     inFrame = true;
     std::copy(counts, counts + CountKinds, countsAtMark);
     StartQueries();
-    lastMark = Now();
-    lastProcessorMark = ProcessorNow();
+    Now(lastMark);
 }
 
 void GLFrameProfile::EndStage(Stage finished) {
@@ -139,15 +138,16 @@ void GLFrameProfile::EndStage(Stage finished) {
     FinishStage(finished, std::make_integer_sequence<int, StageCount>());
     double measured[CountKinds] = {};
     ReadQueries(measured);
-    current.seconds[finished] += Now() - lastMark;
-    current.processorSeconds[finished] += ProcessorNow() - lastProcessorMark;
+    double now[3];
+    Now(now);
+    for (int clock = 0; clock < 3; ++clock)
+        current.seconds[clock][finished] += now[clock] - lastMark[clock];
     for (int c = 0; c < CountKinds; ++c) {
         current.counts[finished][c] += measured[c] + counts[c] - countsAtMark[c];
         countsAtMark[c] = counts[c];
     }
     StartQueries();
-    lastMark = Now();
-    lastProcessorMark = ProcessorNow();
+    Now(lastMark);
 }
 
 void GLFrameProfile::Skip() {
@@ -157,8 +157,7 @@ void GLFrameProfile::Skip() {
     ReadQueries(ignored);
     std::copy(counts, counts + CountKinds, countsAtMark);
     StartQueries();
-    lastMark = Now();
-    lastProcessorMark = ProcessorNow();
+    Now(lastMark);
 }
 
 void GLFrameProfile::EndFrame() {
@@ -169,18 +168,18 @@ void GLFrameProfile::EndFrame() {
     frames.push_back(current);
 }
 
-double GLFrameProfile::StageMilliseconds(Stage stage, bool processor) const {
+double GLFrameProfile::StageMilliseconds(Stage stage, Clock clock) const {
     std::vector<double> values;
     for (const Frame& frame : frames)
-        values.push_back(1000.0 * (processor ? frame.processorSeconds : frame.seconds)[stage]);
+        values.push_back(1000.0 * frame.seconds[clock][stage]);
     return Median(values);
 }
 
-double GLFrameProfile::FrameMilliseconds(bool processor) const {
+double GLFrameProfile::FrameMilliseconds(Clock clock) const {
     std::vector<double> values;
     for (const Frame& frame : frames) {
         double sum = 0.0;
-        for (double s : processor ? frame.processorSeconds : frame.seconds)
+        for (double s : frame.seconds[clock])
             sum += s;
         values.push_back(1000.0 * sum);
     }
@@ -209,27 +208,29 @@ double GLFrameProfile::Share(Stage stage) const {
     double part = 0.0, whole = 0.0;
     for (const Frame& frame : frames)
         for (int s = 0; s < StageCount; ++s) {
-            whole += frame.seconds[s];
-            if (s == stage) part += frame.seconds[s];
+            whole += frame.seconds[Wall][s];
+            if (s == stage) part += frame.seconds[Wall][s];
         }
     return whole > 0.0 ? part / whole : 0.0;
 }
 
 void GLFrameProfile::Print(std::FILE* out) const {
     std::fprintf(out, "frame profile, medians of %d frames with a finish after every stage\n", Frames());
-    std::fprintf(out, "  %-20s %8s %7s %8s %10s %11s %7s %7s\n", "stage", "ms", "share", "cpu ms",
-                 "triangles", "fragments", "binds", "states");
+    std::fprintf(out, "  %-20s %8s %7s %8s %8s %10s %11s %7s %7s\n", "stage", "ms", "share", "cpu ms",
+                 "main ms", "triangles", "fragments", "binds", "states");
     for (int s = 0; s < StageCount; ++s) {
         const auto stage = Stage(s);
-        std::fprintf(out, "  %-20s %8.3f %6.1f%% %8.3f %10.0f %11.0f %7.0f %7.0f\n", StageName(s),
-                     StageMilliseconds(stage), 100.0 * Share(stage), StageMilliseconds(stage, true),
-                     CountInStage(stage, Triangles), CountInStage(stage, Fragments),
-                     CountInStage(stage, TextureBinds), CountInStage(stage, StateChanges));
+        std::fprintf(out, "  %-20s %8.3f %6.1f%% %8.3f %8.3f %10.0f %11.0f %7.0f %7.0f\n", StageName(s),
+                     StageMilliseconds(stage), 100.0 * Share(stage), StageMilliseconds(stage, Process),
+                     StageMilliseconds(stage, Thread), CountInStage(stage, Triangles),
+                     CountInStage(stage, Fragments), CountInStage(stage, TextureBinds),
+                     CountInStage(stage, StateChanges));
     }
-    std::fprintf(out, "  %-20s %8.3f %7s %8.3f  (%.1f frames per second)\n", "whole frame",
-                 FrameMilliseconds(), "", FrameMilliseconds(true),
+    std::fprintf(out, "  %-20s %8.3f %7s %8.3f %8.3f  (%.1f frames per second)\n", "whole frame",
+                 FrameMilliseconds(), "", FrameMilliseconds(Process), FrameMilliseconds(Thread),
                  FrameMilliseconds() > 0.0 ? 1000.0 / FrameMilliseconds() : 0.0);
-    std::fprintf(out, "  (cpu ms: processor time of every thread, the rasteriser's included)\n");
+    std::fprintf(out, "  (cpu ms: processor time of every thread, the rasteriser's included; main ms: the\n"
+                      "  drawing thread's own, which the rasteriser's threads cannot share)\n");
     std::fprintf(out, "per frame:");
     for (int c = 0; c < CountKinds; ++c)
         std::fprintf(out, "%s %s %.0f", c ? "," : "", CountName(c), CountInFrame(Count(c)));

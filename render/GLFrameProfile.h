@@ -2,8 +2,9 @@
 // attached, the world, the renderer and whoever runs the frame mark the end of each
 // stage; the profile then waits for the driver (glFinish), so that the rasteriser's
 // work counts in the stage that asked for it, and keeps the stage's time (on the
-// clock, and the processor time of all the process's threads, which a busy machine
-// disturbs less), the triangles sent and the fragments shaded (pipeline statistics, where the driver
+// clock; the processor time of all the process's threads, which a busy machine
+// disturbs less; and that of the drawing thread alone, the part of the frame no
+// rasteriser thread can share), the triangles sent and the fragments shaded (pipeline statistics, where the driver
 // offers them) and whatever was counted with Add. The finishes slow the frame down:
 // attach a profile only to see the shares. Without one, a mark costs one test.
 // Needs a current OpenGL context while attached.
@@ -59,9 +60,10 @@ class GLFrameProfile {
     void EndFrame();
 
     int Frames() const { return int(frames.size()); }
-    // Medians over the frames, on the clock or (processor) of all threads.
-    double StageMilliseconds(Stage stage, bool processor = false) const;
-    double FrameMilliseconds(bool processor = false) const;
+    enum Clock { Wall, Process, Thread }; // the clock, all threads' processor time, the caller's
+    // Medians over the frames.
+    double StageMilliseconds(Stage stage, Clock clock = Wall) const;
+    double FrameMilliseconds(Clock clock = Wall) const;
     double CountInStage(Stage stage, Count count) const;
     double CountInFrame(Count count) const;
     // The stage's part of the time of all frames.
@@ -73,19 +75,17 @@ class GLFrameProfile {
 
   private:
     struct Frame {
-        double seconds[StageCount] = {};
-        double processorSeconds[StageCount] = {};
+        double seconds[3][StageCount] = {}; // by Clock
         double counts[StageCount][CountKinds] = {};
     };
 
-    static double Now();
-    static double ProcessorNow();
+    static void Now(double into[3]);
     void StartQueries();
     void ReadQueries(double into[CountKinds]);
 
     double counts[CountKinds] = {};
     double countsAtMark[CountKinds] = {};
-    double lastMark = 0.0, lastProcessorMark = 0.0;
+    double lastMark[3] = {};
     bool inFrame = false;
     Frame current;
     std::vector<Frame> frames;
