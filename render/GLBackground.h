@@ -25,6 +25,10 @@ class GLBackground {
     // overlay is false for the world's first layer (which may clear the colour
     // buffer) and true for every later one.
     virtual void Draw(bool overlay) = 0;
+    // Whether the layer colours only pixels still at the depth buffer's far value and
+    // clears nothing: the world may then draw it after the solid objects, and it fills
+    // only the pixels they left.
+    virtual bool FillsOnlyEmptyPixels() const { return false; }
 
     // Multiplies the modelview matrix by the layer's frame; callers push and pop.
     void ApplyFrame() const { glMultMatrixf(frame.m); }

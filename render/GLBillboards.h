@@ -32,6 +32,8 @@ template <class Info = GLBillboardInfo> class GLBillboards : public GLObject {
                               int material);
 
     void Draw(GLCamera& camera) override;
+    // Alpha-tested, unless transparent.
+    bool DrawsSolid() override { return !transparent; }
 
   protected:
     // Appends the sprite and widens the radius, or deletes it when the set is full.

@@ -4,9 +4,10 @@
 // work counts in the stage that asked for it, and keeps the stage's time (on the
 // clock; the processor time of all the process's threads, which a busy machine
 // disturbs less; and that of the drawing thread alone, the part of the frame no
-// rasteriser thread can share), the triangles sent and the fragments shaded (pipeline statistics, where the driver
-// offers them) and whatever was counted with Add. The finishes slow the frame down:
-// attach a profile only to see the shares. Without one, a mark costs one test.
+// rasteriser thread can share), the triangles sent and the fragments shaded
+// (pipeline statistics, where the driver offers them) and whatever was counted with
+// Add. The finishes slow the frame down: attach a profile only to see the shares.
+// Without one, a mark costs one test.
 // Needs a current OpenGL context while attached.
 #pragma once
 

@@ -46,6 +46,7 @@ class GLHeightField : public GLObject {
     // Part for a field held by the world whose land cells all stand above the water:
     // upright, its water level at or above the world's water plane.
     AboveWater StandsAboveWater(const M3Matrix* parent) override;
+    bool DrawsSolid() override { return true; }
 
     // The local height at local (x, z), minus the level; 0 outside the field.
     float Height(float x, float z) const;

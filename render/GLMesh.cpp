@@ -154,6 +154,13 @@ void GLMesh::DrawHalo() {
     glPopAttrib();
 }
 
+bool GLMesh::DrawsSolid() {
+    // Without a mask, the reflection's base is drawn blended: its alpha would show
+    // what lies behind.
+    const bool blendedBase = material->IsReflective() && !material->secondTexture;
+    return !transparent && halo <= 0.0f && !blendedBase;
+}
+
 void GLMesh::Draw(GLCamera& camera) {
     const bool reflective = material->IsReflective();
     const bool hasHalo = halo > 0.0f;

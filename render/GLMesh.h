@@ -20,6 +20,8 @@ class GLMesh : public GLObject {
     ~GLMesh() override;
 
     void Draw(GLCamera& camera) override;
+    // Unless transparent, with a halo, or reflecting over a base drawn blended.
+    bool DrawsSolid() override;
     // A new mesh of the same class on the same shape and material.
     virtual GLMesh* Clone();
 

@@ -50,6 +50,11 @@ class GLObject : public GLClip, public M3Reference, public DSSortableObject {
     enum class AboveWater { Nothing, Part, Everything };
     virtual AboveWater StandsAboveWater(const M3Matrix* parent);
 
+    // Whether Draw colours only the pixels of its own opaque surface, whole, and writes
+    // their depth: no blending over what lies behind it, no glow around it. The world
+    // may then draw the object before the backgrounds, which fill only what it left.
+    virtual bool DrawsSolid() { return false; }
+
   protected:
     // The sphere test at point p (in the world's coordinates): sets `distance` to the
     // signed near-plane distance and returns whether the sphere is outside.

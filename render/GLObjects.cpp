@@ -37,6 +37,12 @@ GLObject::AboveWater GLObjects::StandsAboveWater(const M3Matrix* parent) {
     return any ? AboveWater::Everything : GLObject::StandsAboveWater(parent);
 }
 
+bool GLObjects::DrawsSolid() {
+    for (GLObject* member = First(); member; member = Next())
+        if (!member->DrawsSolid()) return false;
+    return true;
+}
+
 void GLObjects::Draw(GLCamera& camera) {
     glPushMatrix();
     ApplyFrame();

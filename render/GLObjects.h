@@ -23,6 +23,8 @@ class GLObjects : public GLObject, public DSList<GLObject, 1> {
     // Everything when every member's sphere, where the group puts it, clears the water
     // (the group's own sphere need not hold its members' offsets).
     AboveWater StandsAboveWater(const M3Matrix* parent) override;
+    // When every member does.
+    bool DrawsSolid() override;
 
     // A new group sharing the shapes and materials of a model's meshes: one new active
     // mesh per member, in order; identity frame, not active. Members that are not

@@ -1,4 +1,4 @@
-// GLSkybox.cpp — holding the textures and lists, and drawing them with depth testing,
+// GLSkybox.cpp — holding the textures and lists, and drawing them at the far plane with
 // lighting and fog switched off (the attribute stack gives back what was found).
 // Needs OpenGL.
 #include "render/GLSkybox.h"
@@ -19,8 +19,11 @@ GLSkybox::~GLSkybox() {
 void GLSkybox::Draw(bool overlay) {
     glPushMatrix();
     ApplyFrame();
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDepthRange(1.0, 1.0);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     if (overlay) {

@@ -1,5 +1,5 @@
-// GLSkybox.h — a background of textured display lists drawn without depth, lighting
-// or fog: list i with texture i. Subclasses compile the geometry into the lists.
+// GLSkybox.h — a background of textured display lists drawn at the far plane, without
+// lighting or fog: list i with texture i. Subclasses compile the geometry into the lists.
 // Needs GLBackground, GLTexture, OpenGL and a current context when built.
 #pragma once
 
@@ -14,8 +14,11 @@ class GLSkybox : public GLBackground {
     // Releases the textures and deletes the lists.
     ~GLSkybox() override;
 
-    // Over an earlier layer (overlay) it blends with the stored factors.
+    // Over an earlier layer (overlay) it blends with the stored factors. Its depth is
+    // the far value and is not written: it shows where nothing was drawn since the
+    // depth buffer was cleared.
     void Draw(bool overlay) override;
+    bool FillsOnlyEmptyPixels() const override { return true; }
 
     GLuint listBase; // list listBase + i is drawn with texture i
     int count;

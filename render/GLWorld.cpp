@@ -168,7 +168,9 @@ void GLWorld::PlaceLights(GLCamera& camera, bool enable) {
 // opaque objects nearest first, the transparent ones farthest first, the halos and the
 // sun, in this order; but what stands wholly above the water is drawn right after the
 // backgrounds, so that the depth test spares the pixels it covers in the reflection
-// and the sea, which lie below it.
+// and the sea, which lie below it. When the backgrounds fill only empty pixels and
+// every opaque object draws solid, the backgrounds wait until the opaque objects above
+// the water and those of the reflection are drawn: they then fill only what those left.
 void GLWorld::Draw(GLCamera* camera) {
     if (!camera) return;
     using Profile = GLFrameProfile;
@@ -178,18 +180,26 @@ void GLWorld::Draw(GLCamera* camera) {
     CullAndSort(view);
     UpdateSoundSources();
     Profile::Mark(Profile::SetUp);
-    DrawBackgrounds(view);
-    Profile::Mark(Profile::Backgrounds);
+    const bool backgroundsLater = BackgroundsFillOnlyEmptyPixels() && OpaqueObjectsDrawSolid();
+    if (!backgroundsLater) {
+        DrawBackgrounds(view);
+        Profile::Mark(Profile::Backgrounds);
+    }
     view.ApplyView();
     PlaceLights(view, true);
     view.mirrored = false;
     DrawOpaque(view, true);
     Profile::Mark(Profile::Opaque);
-    if (reflects) {
-        view.mirrored = true;
-        DrawMirrored(view);
-    }
+    if (reflects) DrawMirrored(view, true, !backgroundsLater);
     Profile::Mark(Profile::Mirrored);
+    if (backgroundsLater) {
+        glPushMatrix();
+        DrawBackgrounds(view);
+        glPopMatrix();
+        Profile::Mark(Profile::Backgrounds);
+        if (reflects) DrawMirrored(view, false, true);
+        Profile::Mark(Profile::Mirrored);
+    }
     if (water && water->visible) water->Draw(view);
     Profile::Mark(Profile::Water);
     DrawOpaque(view, false);
@@ -233,6 +243,20 @@ void GLWorld::BeginFrame(GLCamera& view, bool reflects) {
         glDisable(GL_LIGHT0 + i);
 }
 
+bool GLWorld::BackgroundsFillOnlyEmptyPixels() const {
+    for (int i = 0; i < backgrounds.count; ++i)
+        if (!backgrounds.items[i]->FillsOnlyEmptyPixels()) return false;
+    return true;
+}
+
+bool GLWorld::OpaqueObjectsDrawSolid() {
+    for (int i = 0; i < opaqueObjects.count; ++i) {
+        GLObject* object = opaqueObjects.items[i];
+        if (object->active && !object->culled && !object->DrawsSolid()) return false;
+    }
+    return true;
+}
+
 void GLWorld::CullAndSort(GLCamera& view) {
     for (int i = 0; i < lights.count; ++i)
         if (lights.items[i]->active) lights.items[i]->Clip(view, nullptr);
@@ -252,24 +276,21 @@ void GLWorld::DrawBackgrounds(GLCamera& view) {
         backgrounds.items[i]->Draw(i > 0);
 }
 
-// The scene once more, mirrored below the water, with the lights placed in the mirror;
-// the mirror turns the winding. The lights are then placed again for the view above
-// the water.
-void GLWorld::DrawMirrored(GLCamera& view) {
+// The scene's opaque objects, its transparent ones or both once more, mirrored below
+// the water, with the lights placed in the mirror; the mirror turns the winding. The
+// lights are then placed again for the view above the water.
+void GLWorld::DrawMirrored(GLCamera& view, bool opaque, bool transparent) {
+    view.mirrored = true;
     glPushMatrix();
     glScalef(1.0f, -1.0f, 1.0f);
     PlaceLights(view, false);
     glCullFace(GL_FRONT);
-    DrawObjects(view);
+    if (opaque) DrawNearestFirst(opaqueObjects, view);
+    if (transparent) DrawFarthestFirst(transparentObjects, view);
     glCullFace(GL_BACK);
     glPopMatrix();
     view.mirrored = false;
     PlaceLights(view, false);
-}
-
-void GLWorld::DrawObjects(GLCamera& view) {
-    DrawNearestFirst(opaqueObjects, view);
-    DrawFarthestFirst(transparentObjects, view);
 }
 
 // The lights' halos, then the sun.

@@ -59,8 +59,9 @@ class GLWorld {
     void BeginFrame(GLCamera& view, bool reflects);
     void CullAndSort(GLCamera& view);
     void DrawBackgrounds(GLCamera& view);
-    void DrawMirrored(GLCamera& view);
-    void DrawObjects(GLCamera& view);
+    void DrawMirrored(GLCamera& view, bool opaque, bool transparent);
+    bool BackgroundsFillOnlyEmptyPixels() const;
+    bool OpaqueObjectsDrawSolid();
     void DrawOpaque(GLCamera& view, bool first);
     void DrawHalos(GLCamera& view);
 };

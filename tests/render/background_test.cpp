@@ -310,6 +310,7 @@ TEST_F(BackgroundTest, ArchiveSkyAndStars) {
     for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < 4; ++i) {
             Look(around[i]);
+            Fill(0, 0, 0); // as every frame begins
             if (row == 0) {
                 sky.Draw(false);
             } else {

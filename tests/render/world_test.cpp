@@ -3,6 +3,7 @@
 // reflective water, light units and the main light, fog, and what the world owns.
 // Needs OpenGL (GLTestContext) and the recording sound device.
 #include "render/GLCamera.h"
+#include "render/GLObjects.h"
 #include "render/GLWorld.h"
 
 #include "WorldTestSupport.h"
@@ -43,7 +44,9 @@ class Drawable : public GLObject {
     }
     ~Drawable() override { ++destroyed; }
     void Draw(GLCamera& camera) override { events.push_back(name + PassTag(camera)); }
+    bool DrawsSolid() override { return solid; }
     std::string name;
+    bool solid = true;
 };
 
 class Layer : public GLBackground {
@@ -51,7 +54,9 @@ class Layer : public GLBackground {
     explicit Layer(const char* name) : GLBackground(1, 1, 1, 1, GL_ONE, GL_ONE), name(name) {}
     ~Layer() override { ++destroyed; }
     void Draw(bool overlay) override { events.push_back(name + (overlay ? "/over" : "/first")); }
+    bool FillsOnlyEmptyPixels() const override { return fillsEmpty; }
     std::string name;
+    bool fillsEmpty = false;
 };
 
 // No fields of its own, so that it is deleted correctly through the base as well.
@@ -129,6 +134,56 @@ TEST_F(WorldTest, DrawsEachPassInItsOrder) {
     GLint face = 0;
     glGetIntegerv(GL_CULL_FACE_MODE, &face);
     EXPECT_EQ(face, GL_BACK);
+}
+
+// Backgrounds that fill only empty pixels wait for the solid objects above the water
+// and for the reflection's opaque objects; anything else keeps them first.
+TEST_F(WorldTest, BackgroundsComeAfterSolidObjectsOnlyWhenEverythingAllows) {
+    const std::vector<std::string> later = {"A", "A(mfs)", "sky/first", "stars/over", "C(mfs)", "water", "C"};
+    const std::vector<std::string> first = {"sky/first", "stars/over", "A", "A(mfs)", "C(mfs)", "water", "C"};
+    struct Case {
+        const char* what;
+        bool skyFills, starsFill, solid, inGroup;
+        const std::vector<std::string>& events;
+    } cases[] = {
+        {"all allow", true, true, true, false, later},
+        {"a solid group", true, true, true, true, later},
+        {"one layer may clear", true, false, true, false, first},
+        {"an object blends", true, true, false, false, first},
+        {"a group member blends", true, true, false, true, first},
+    };
+    camera.SetPosition({0, 10, 0});
+    camera.ApplyView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLWorld scene;
+        auto* sky = new Layer("sky");
+        auto* stars = new Layer("stars");
+        sky->fillsEmpty = c.skyFills;
+        stars->fillsEmpty = c.starsFill;
+        scene.AddBackground(sky);
+        scene.AddBackground(stars);
+        auto* a = new Drawable("A", {0, 10, 11});
+        a->solid = c.solid;
+        if (c.inGroup) {
+            // The group keeps its members' frames relative to its own.
+            auto* group = new GLObjects;
+            a->SetPosition({0, 0, 0});
+            a->radius = 0.0f;
+            group->Add(a);
+            group->SetPosition({0, 10, 11});
+            group->active = true;
+            group->radius = 1.0f;
+            scene.AddObject(group);
+        } else {
+            scene.AddObject(a);
+        }
+        scene.AddObject(new Drawable("C", {0, 10, 21}, true));
+        scene.SetWater(new Water(true, true));
+        events.clear();
+        scene.Draw(&camera);
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST_F(WorldTest, MirroredPassOnlyForVisibleReflectiveWater) {
