@@ -46,6 +46,7 @@ void GLHeightField::CompileBlocks(bool multitexture) {
     const int N = side;
     const float unit = 1.0f / float(N - 1); // a pixel's spacing, as a share of the size
     blocksPerSide = (N - 2) / kBlockPixels + 1;
+    const float pixel = std::max(sizeX, sizeZ) * unit; // the longer side of a cell
     for (int r0 = 0; r0 < N - 1; r0 += kBlockPixels) {
         for (int c0 = 0; c0 < N - 1; c0 += kBlockPixels) {
             const int r1 = std::min(r0 + kBlockPixels, N - 1), c1 = std::min(c0 + kBlockPixels, N - 1);
@@ -68,7 +69,11 @@ void GLHeightField::CompileBlocks(bool multitexture) {
                 std::sqrt((x1 - x0) * (x1 - x0) + (high - low) * (high - low) + (z1 - z0) * (z1 - z0)) / 2.0f;
             for (int i = 0; i < kDetailLevels; ++i) {
                 const int step = 1 << i;
-                block.error[i] = i ? std::max(block.error[i - 1], GridError(r0, r1, c0, c1, step)) : 0.0f;
+                if (i) {
+                    const GridError error = ErrorOfGrid(r0, r1, c0, c1, step);
+                    block.error[i] = std::max(block.error[i - 1], error.height);
+                    block.coast[i] = std::max(block.coast[i - 1], error.coast * pixel);
+                }
                 glNewList(block.lists + i, GL_COMPILE);
                 CompileLand(r0, r1, c0, c1, step, multitexture);
                 glEndList();
@@ -83,12 +88,7 @@ void GLHeightField::CompileBlocks(bool multitexture) {
     }
     // Skirts reach down as far as a block or its neighbours may stray from the pixels
     // at any level they can be drawn at.
-    auto stray = [](const Block& block) {
-        float most = 0.0f;
-        for (float error : block.error)
-            if (std::isfinite(error)) most = std::max(most, error);
-        return most;
-    };
+    auto stray = [](const Block& block) { return block.error[kDetailLevels - 1]; };
     for (Block& block : blocks) {
         float depth = stray(block);
         for (Edge edge : {Top, Bottom, Left, Right})
@@ -129,9 +129,9 @@ const GLHeightField::Block* GLHeightField::Neighbour(const Block& block, Edge ed
 }
 
 // The driver may cut a cell along either diagonal: the larger difference counts.
-float GLHeightField::GridError(int r0, int r1, int c0, int c1, int step) const {
+GLHeightField::GridError GLHeightField::ErrorOfGrid(int r0, int r1, int c0, int c1, int step) const {
     const bool coast = listCount > kDetailLevels;
-    float error = 0.0f;
+    GridError error;
     for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
         const int rn = NextLine(r, step, r1);
         for (int c = c0; c < c1; c = NextLine(c, step, c1)) {
@@ -147,17 +147,27 @@ float GLHeightField::GridError(int r0, int r1, int c0, int c1, int step) const {
                                             ? h00 + a * (h01 - h00) + b * (h10 - h00)
                                             : h11 + (1.0f - a) * (h10 - h11) + (1.0f - b) * (h01 - h11);
                     const float h = PixelHeight(i, j);
-                    // A coast moves sideways far more than the ground moves up or down
-                    // where it runs flat into the sea: a grid that puts a point on the
-                    // other side of the water is never close enough.
+                    error.height = std::max({error.height, std::fabs(one - h), std::fabs(other - h)});
                     const bool above = h > level;
                     if (coast && ((one > level) != above || (other > level) != above))
-                        return std::numeric_limits<float>::infinity();
-                    error = std::max({error, std::fabs(one - h), std::fabs(other - h)});
+                        error.coast = std::max(error.coast, CoastDistance(i, j, step));
                 }
         }
     }
     return error;
+}
+
+// A grid puts a point on the wrong side of the water only within one of its cells
+// that the coast crosses: the coast then lies within that cell's reach of the point.
+// In pixels, the distance to the nearest pixel across the water from it.
+float GLHeightField::CoastDistance(int row, int column, int reach) const {
+    const bool above = PixelHeight(row, column) > level;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = std::max(row - reach, 0); i <= std::min(row + reach, side - 1); ++i)
+        for (int j = std::max(column - reach, 0); j <= std::min(column + reach, side - 1); ++j)
+            if ((PixelHeight(i, j) > level) != above)
+                nearest = std::min(nearest, std::hypot(float(i - row), float(j - column)));
+    return nearest;
 }
 
 GLHeightField::~GLHeightField() {
@@ -276,13 +286,16 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
 // The blocks whose spheres (or, in the mirrored pass, their mirror images) lie in the
 // view and short of the fog's end, nearest first. Each block gets the coarsest level
 // from the field's own on whose grid no pixel lies more than kPixelError pixels away
-// on the screen, judged at the block's nearest possible depth, and no coast moves.
+// on the screen and no coast more than kCoastPixelError, judged at the block's nearest
+// possible depth (kMirroredLeeway times as far in the mirrored pass).
 void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     visible.clear();
     const M3Vector eye = camera.GetPosition();
-    // Heights move up and down the screen.
+    // Heights move up and down the screen, coasts any way.
     const GLCamera::PixelSpan span = GLCamera::CurrentPixelSpan();
     const float pixels = span.vertical;
+    const float sideways = span.larger;
+    const float leeway = camera.mirrored ? kMirroredLeeway : 1.0f;
     const bool perspective = !span.parallel;
     for (Block& block : blocks) {
         M3Vector p = ToParent(block.centre);
@@ -291,7 +304,8 @@ void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
         block.key = M3Vector::Dot(d, d);
         const float depth = perspective ? std::max(std::sqrt(block.key) - block.radius, camera.near) : 1.0f;
         int level = fieldLevel;
-        while (level + 1 < kDetailLevels && block.error[level + 1] * pixels <= kPixelError * depth)
+        while (level + 1 < kDetailLevels && block.error[level + 1] * pixels <= leeway * kPixelError * depth &&
+               block.coast[level + 1] * sideways <= leeway * kCoastPixelError * depth)
             ++level;
         block.level = level;
         bool outside = false;

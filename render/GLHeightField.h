@@ -2,8 +2,9 @@
 // unlit with a colour texture and, where the driver allows, a detail texture added
 // signed on texture unit 1. Four levels of detail: the field's level is chosen by
 // distance, and a block may be drawn coarser where that moves the ground by at most
-// two pixels and no coast at all. Cells wholly below the water level are not drawn,
-// cells across it are kept in shore lists that the mirrored pass clips at the water.
+// two pixels and its coasts by at most one (four times that in the reflection). Cells
+// wholly below the water level are not drawn, cells across it are kept in shore lists
+// that the mirrored pass clips at the water.
 // Answers height queries for placing trees and keeping cameras above the ground.
 // Needs GLObject, GLMaterial, DRImage, the extension table and a current OpenGL
 // context when built and drawn.
@@ -70,9 +71,13 @@ class GLHeightField : public GLObject {
     static constexpr int kBlockPixels = 32;
     static constexpr int kDetailLevels = 4;
     // A block is drawn coarser than its field's level where the coarser grid moves no
-    // point of the ground by more than this many pixels on the screen and puts none on
-    // the other side of the water.
+    // point of the ground by more than kPixelError pixels on the screen and its coasts,
+    // sharp edges against the sea, by no more than kCoastPixelError.
     static constexpr float kPixelError = 2.0f;
+    static constexpr float kCoastPixelError = 1.0f;
+    // The mirrored pass is seen through the sea, which scales it by the sea's colour and
+    // breaks it up with its texture: there both may be this many times larger.
+    static constexpr float kMirroredLeeway = 4.0f;
     // The level each block was drawn at in the last draw, row by row of blocks.
     std::vector<int> BlockLevels() const;
 
@@ -86,7 +91,8 @@ class GLHeightField : public GLObject {
         int row = 0, column = 0;
         M3Vector centre;
         float radius = 0.0f;
-        float error[kDetailLevels] = {}; // from level 0's grid; infinite where a coast moves
+        float error[kDetailLevels] = {}; // heights, from level 0's grid
+        float coast[kDetailLevels] = {}; // how far its coasts move sideways, in local units
         float key = 0.0f;                // distance from the eye in the current draw
         int level = 0;                   // level in the current draw
     };
@@ -104,8 +110,14 @@ class GLHeightField : public GLObject {
     // gap to a neighbour drawn at another level.
     void CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth,
                       bool multitexture) const;
-    // The largest height difference between the pixels and that grid's triangles.
-    float GridError(int r0, int r1, int c0, int c1, int step) const;
+    // The largest height difference between the pixels and that grid's triangles, and
+    // how far (in pixels) from a coast the points lie that it puts across the water.
+    struct GridError {
+        float height = 0.0f;
+        float coast = 0.0f;
+    };
+    GridError ErrorOfGrid(int r0, int r1, int c0, int c1, int step) const;
+    float CoastDistance(int row, int column, int reach) const;
     void CompileBlocks(bool multitexture);
     // Calls one list (0 … 7, at each block's own level) of every block SortVisibleBlocks
     // kept, and the skirts along its edges to neighbours at other levels.

@@ -338,7 +338,7 @@ TEST_F(ArchiveWorldTest, IslandShowsFinerDetailNearThanFar) {
                       60);
         }
     }
-    EXPECT_GT(polygons[0], 30 * polygons[1]);
+    EXPECT_GT(polygons[0], 10 * polygons[1]);
     EXPECT_GT(polygons[1], 100);
 }
 

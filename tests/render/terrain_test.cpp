@@ -239,9 +239,9 @@ TEST_F(TerrainTest, CoarserLevelsLieOnTheFinestGrid) {
 
 // Seen in perspective from low over one corner: a plane is drawn at the coarsest level
 // everywhere, with the finest level's picture; on rough ground the blocks near the eye
-// keep the finest level; ground that barely moves goes coarser with distance, but not
-// where that would move a coast.
-TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundBarelyMovesAndNoCoastMoves) {
+// keep the finest level; ground that barely moves goes coarser with distance, but only
+// as far as its coasts move by at most a pixel (more in the mirrored pass).
+TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundAndItsCoastsBarelyMove) {
     glViewport(0, 0, kSize, kSize);
     camera.SetPosition({-140, 20, -140});
     camera.SetZAxis({0.6965f, -0.1725f, 0.6965f});
@@ -290,19 +290,31 @@ TEST_F(TerrainTest, BlocksGoCoarserOnlyWhereTheGroundBarelyMovesAndNoCoastMoves)
     EXPECT_EQ(levels[0], 0) << "the block under the eye";
     EXPECT_EQ(*std::min_element(levels.begin(), levels.end()), 0);
 
-    // A checkerboard a unit above and below 50: with the water at 50 every other point
-    // lies in the sea and any coarser grid would move the coast.
-    auto checkerboard = [](int r, int c) { return (r + c) % 2 ? 51 : 49; };
-    for (float water : {0.0f, 50.0f}) {
-        GLHeightField field(GreyPicture(256, 256, checkerboard), nullptr, 256, 256, 255, water, 8);
-        field.Draw(camera);
-        const std::vector<int> at = field.BlockLevels();
-        const int coarsest = *std::max_element(at.begin(), at.end());
-        if (water > 0)
-            EXPECT_EQ(coarsest, 0);
-        else
-            EXPECT_GT(coarsest, 0) << "distant blocks on dry ground go coarser";
+    // Flat ground a unit above the water with a pit a unit below it every eighth pixel:
+    // coarser grids barely move the ground but widen the pits' coasts by up to half a
+    // step, so that the coast holds blocks finer the nearer they are.
+    auto pitted = [](int r, int c) { return r % 8 == 0 && c % 8 == 0 ? 49 : 51; };
+    GLHeightField dry(GreyPicture(256, 256, pitted), nullptr, 256, 256, 255, 0.0f, 8);
+    GLHeightField wet(GreyPicture(256, 256, pitted), nullptr, 256, 256, 255, 50.0f, 8);
+    dry.Draw(camera);
+    wet.Draw(camera);
+    const std::vector<int> dryLevels = dry.BlockLevels(), wetLevels = wet.BlockLevels();
+    camera.mirrored = true;
+    wet.Draw(camera);
+    camera.mirrored = false;
+    const std::vector<int> mirroredLevels = wet.BlockLevels();
+    ASSERT_EQ(wetLevels.size(), dryLevels.size());
+    EXPECT_EQ(wetLevels[0], 0) << "the block under the eye";
+    EXPECT_GT(*std::max_element(wetLevels.begin(), wetLevels.end()), 0) << "a coast far off may move a pixel";
+    int finer = 0, coarserInMirror = 0;
+    for (size_t i = 0; i < wetLevels.size(); ++i) {
+        EXPECT_LE(wetLevels[i], dryLevels[i]) << i;
+        EXPECT_GE(mirroredLevels[i], wetLevels[i]) << i;
+        finer += wetLevels[i] < dryLevels[i];
+        coarserInMirror += mirroredLevels[i] > wetLevels[i];
     }
+    EXPECT_GT(finer, 0);
+    EXPECT_GT(coarserInMirror, 0) << "the reflection allows more";
     glEnable(GL_TEXTURE_2D);
 }
 
