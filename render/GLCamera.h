@@ -13,6 +13,10 @@ class GLCamera : public M3Reference, public GLFrustum {
     M3Vector heading;      // viewing direction on the horizontal plane, unit length
     float fov = 60.0f;     // vertical field of view in degrees
     bool mirrored = false; // the world is culling and drawing the reflection
+    // The reflection is seen through the sea, which scales it by the sea's colour and
+    // breaks it up with its texture: there a drawer's simplifications may move its
+    // picture this many times as far as above the water.
+    static constexpr float kMirroredLeeway = 4.0f;
     // What the world asks an object to draw (GLObject::StandsAboveWater): all of it, or
     // only what stands wholly above the water plane and later the rest.
     enum class WaterPart { Whole, AboveWater, Rest };

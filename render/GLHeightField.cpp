@@ -287,7 +287,7 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
 // view and short of the fog's end, nearest first. Each block gets the coarsest level
 // from the field's own on whose grid no pixel lies more than kPixelError pixels away
 // on the screen and no coast more than kCoastPixelError, judged at the block's nearest
-// possible depth (kMirroredLeeway times as far in the mirrored pass).
+// possible depth (GLCamera::kMirroredLeeway times as far in the mirrored pass).
 void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     visible.clear();
     const M3Vector eye = camera.GetPosition();
@@ -295,7 +295,7 @@ void GLHeightField::SortVisibleBlocks(const GLCamera& camera, int fieldLevel) {
     const GLCamera::PixelSpan span = GLCamera::CurrentPixelSpan();
     const float pixels = span.vertical;
     const float sideways = span.larger;
-    const float leeway = camera.mirrored ? kMirroredLeeway : 1.0f;
+    const float leeway = camera.mirrored ? GLCamera::kMirroredLeeway : 1.0f;
     const bool perspective = !span.parallel;
     for (Block& block : blocks) {
         M3Vector p = ToParent(block.centre);

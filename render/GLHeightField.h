@@ -75,9 +75,7 @@ class GLHeightField : public GLObject {
     // sharp edges against the sea, by no more than kCoastPixelError.
     static constexpr float kPixelError = 2.0f;
     static constexpr float kCoastPixelError = 1.0f;
-    // The mirrored pass is seen through the sea, which scales it by the sea's colour and
-    // breaks it up with its texture: there both may be this many times larger.
-    static constexpr float kMirroredLeeway = 4.0f;
+    // (Both GLCamera::kMirroredLeeway times more in the mirrored pass.)
     // The level each block was drawn at in the last draw, row by row of blocks.
     std::vector<int> BlockLevels() const;
 

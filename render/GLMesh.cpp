@@ -166,7 +166,10 @@ void GLMesh::Draw(GLCamera& camera) {
     const bool hasHalo = halo > 0.0f;
     glPushMatrix();
     ApplyFrame();
-    if (!shape->levels.empty()) drawn = shape->ListFor(PixelsPerUnit(camera, shape->boundingRadius));
+    if (!shape->levels.empty()) {
+        const float leeway = camera.mirrored ? GLCamera::kMirroredLeeway : 1.0f;
+        drawn = shape->ListFor(PixelsPerUnit(camera, shape->boundingRadius) / leeway);
+    }
     if (!reflective || hasHalo) {
         if (transparent) BeginTransparent();
         DrawBase();

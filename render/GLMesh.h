@@ -1,7 +1,8 @@
 // GLMesh.h — a placed triangle model: one shared shape drawn with one shared
 // material, optionally additive when transparent, with a sphere-map reflection when
 // the material reflects, and an optional halo shell pushed out along the normals.
-// Seen small, it draws the shape's coarsest level that moves no point by a pixel.
+// Seen small, it draws the shape's coarsest level that moves no point by a pixel
+// (by GLCamera::kMirroredLeeway pixels in the mirrored pass).
 // Needs GLObject, GLShape, GLMaterial and OpenGL.
 #pragma once
 

@@ -421,6 +421,11 @@ TEST_F(MeshTest, AMeshSeenSmallSendsFewerTrianglesForTheSamePixels) {
                     mast += reference[row * kSize + column], kept += covered[row * kSize + column];
             EXPECT_GE(mast, 3);
             EXPECT_GE(kept, mast - 1);
+            // The reflection, seen through the sea, may be coarser still.
+            camera.mirrored = true;
+            const auto [mirrored, unused] = draw(distance, false);
+            camera.mirrored = false;
+            EXPECT_LT(mirrored, sent);
         }
     }
     ExpectStateRestored();
