@@ -1,6 +1,6 @@
-// GLSkybox.cpp — holding the textures and lists, and drawing them at the far plane with
-// lighting and fog switched off (the attribute stack gives back what was found).
-// Needs OpenGL.
+// GLSkybox.cpp — holding the textures and lists, and drawing them at the far plane
+// (depth tested as the caller has it) with lighting and fog switched off (the attribute
+// stack gives back what was found). Needs OpenGL.
 #include "render/GLSkybox.h"
 
 GLSkybox::GLSkybox(int count, GLTexture** source, int blendSource, int blendDestination)
@@ -20,7 +20,6 @@ void GLSkybox::Draw(bool overlay) {
     glPushMatrix();
     ApplyFrame();
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDepthRange(1.0, 1.0);

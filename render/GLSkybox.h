@@ -15,8 +15,8 @@ class GLSkybox : public GLBackground {
     ~GLSkybox() override;
 
     // Over an earlier layer (overlay) it blends with the stored factors. Its depth is
-    // the far value and is not written: it shows where nothing was drawn since the
-    // depth buffer was cleared.
+    // the far value and is not written: with the depth test on, it shows only where
+    // nothing was drawn since the depth buffer was cleared.
     void Draw(bool overlay) override;
     bool FillsOnlyEmptyPixels() const override { return true; }
 

@@ -33,21 +33,26 @@ void ClipActive(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
     }
 }
 
-void DrawVisible(GLObject* object, GLCamera& camera) {
-    if (!object->active || object->culled) return;
+bool DrawVisible(GLObject* object, GLCamera& camera) {
+    if (!object->active || object->culled) return false;
     object->Draw(camera);
     GLFrameProfile::Add(GLFrameProfile::Objects);
+    return true;
 }
 
 // Keys are distances, largest first: the nearest object is the last one.
-void DrawNearestFirst(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
+int DrawNearestFirst(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
+    int drawn = 0;
     for (int i = objects.count - 1; i >= 0; --i)
-        DrawVisible(objects.items[i], camera);
+        drawn += DrawVisible(objects.items[i], camera);
+    return drawn;
 }
 
-void DrawFarthestFirst(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
+int DrawFarthestFirst(DSSortedArray<GLObject, 1>& objects, GLCamera& camera) {
+    int drawn = 0;
     for (int i = 0; i < objects.count; ++i)
-        DrawVisible(objects.items[i], camera);
+        drawn += DrawVisible(objects.items[i], camera);
+    return drawn;
 }
 
 } // namespace
@@ -182,19 +187,19 @@ void GLWorld::Draw(GLCamera* camera) {
     Profile::Mark(Profile::SetUp);
     const bool backgroundsLater = BackgroundsFillOnlyEmptyPixels() && OpaqueObjectsDrawSolid();
     if (!backgroundsLater) {
-        DrawBackgrounds(view);
+        DrawBackgrounds(view, false);
         Profile::Mark(Profile::Backgrounds);
     }
     view.ApplyView();
     PlaceLights(view, true);
     view.mirrored = false;
-    DrawOpaque(view, true);
+    int drawn = DrawOpaque(view, true);
     Profile::Mark(Profile::Opaque);
-    if (reflects) DrawMirrored(view, true, !backgroundsLater);
+    if (reflects) drawn += DrawMirrored(view, true, !backgroundsLater);
     Profile::Mark(Profile::Mirrored);
     if (backgroundsLater) {
         glPushMatrix();
-        DrawBackgrounds(view);
+        DrawBackgrounds(view, drawn > 0);
         glPopMatrix();
         Profile::Mark(Profile::Backgrounds);
         if (reflects) DrawMirrored(view, false, true);
@@ -213,7 +218,8 @@ void GLWorld::Draw(GLCamera* camera) {
 // The opaque objects nearest first: with `first`, what stands wholly above a visible
 // water plane (everything when there is none); otherwise the rest. Only from above the
 // water does nothing below it lie in front of what stands above it.
-void GLWorld::DrawOpaque(GLCamera& view, bool first) {
+int GLWorld::DrawOpaque(GLCamera& view, bool first) {
+    int drawn = 0;
     using Part = GLObject::AboveWater;
     const bool hasWater = water && water->visible;
     const bool split = hasWater && view.GetPosition().y > 0.0f;
@@ -226,9 +232,10 @@ void GLWorld::DrawOpaque(GLCamera& view, bool first) {
         if (above == Part::Nothing && first) continue;
         if (above == Part::Part)
             view.waterPart = first ? GLCamera::WaterPart::AboveWater : GLCamera::WaterPart::Rest;
-        DrawVisible(object, view);
+        drawn += DrawVisible(object, view);
         view.waterPart = GLCamera::WaterPart::Whole;
     }
+    return drawn;
 }
 
 // The world's ambient light, every light unit off until the lights are placed, and the
@@ -269,28 +276,35 @@ void GLWorld::CullAndSort(GLCamera& view) {
 }
 
 // Under the rotation-only view; every layer after the first lies over the earlier ones.
-void GLWorld::DrawBackgrounds(GLCamera& view) {
+// With nothing drawn since the depth buffer was cleared, its test could only pass: it
+// is left off.
+void GLWorld::DrawBackgrounds(GLCamera& view, bool overObjects) {
     if (backgrounds.count == 0) return;
     view.ApplyViewRotation();
+    const bool untested = !overObjects && glIsEnabled(GL_DEPTH_TEST);
+    if (untested) glDisable(GL_DEPTH_TEST);
     for (int i = 0; i < backgrounds.count; ++i)
         backgrounds.items[i]->Draw(i > 0);
+    if (untested) glEnable(GL_DEPTH_TEST);
 }
 
 // The scene's opaque objects, its transparent ones or both once more, mirrored below
 // the water, with the lights placed in the mirror; the mirror turns the winding. The
 // lights are then placed again for the view above the water.
-void GLWorld::DrawMirrored(GLCamera& view, bool opaque, bool transparent) {
+int GLWorld::DrawMirrored(GLCamera& view, bool opaque, bool transparent) {
+    int drawn = 0;
     view.mirrored = true;
     glPushMatrix();
     glScalef(1.0f, -1.0f, 1.0f);
     PlaceLights(view, false);
     glCullFace(GL_FRONT);
-    if (opaque) DrawNearestFirst(opaqueObjects, view);
-    if (transparent) DrawFarthestFirst(transparentObjects, view);
+    if (opaque) drawn += DrawNearestFirst(opaqueObjects, view);
+    if (transparent) drawn += DrawFarthestFirst(transparentObjects, view);
     glCullFace(GL_BACK);
     glPopMatrix();
     view.mirrored = false;
     PlaceLights(view, false);
+    return drawn;
 }
 
 // The lights' halos, then the sun.

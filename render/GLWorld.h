@@ -58,10 +58,11 @@ class GLWorld {
     // The stages of Draw.
     void BeginFrame(GLCamera& view, bool reflects);
     void CullAndSort(GLCamera& view);
-    void DrawBackgrounds(GLCamera& view);
-    void DrawMirrored(GLCamera& view, bool opaque, bool transparent);
+    // Each returns how many objects it drew.
+    void DrawBackgrounds(GLCamera& view, bool overObjects);
+    int DrawMirrored(GLCamera& view, bool opaque, bool transparent);
     bool BackgroundsFillOnlyEmptyPixels() const;
     bool OpaqueObjectsDrawSolid();
-    void DrawOpaque(GLCamera& view, bool first);
+    int DrawOpaque(GLCamera& view, bool first);
     void DrawHalos(GLCamera& view);
 };
