@@ -1,5 +1,6 @@
-// GLBackground.h — base of what the world draws behind everything, before any
-// object, under a rotation-only view: a frame that turns the layer, a colour that
+// GLBackground.h — base of what the world draws behind everything (before any object,
+// or after the solid ones when every layer fills only empty pixels), under a
+// rotation-only view: a frame that turns the layer, a colour that
 // scales its brightness, and the blend factors used when it lies over an earlier
 // layer. Needs the foundation math and OpenGL; the kinds of background derive from it.
 #pragma once

@@ -1,7 +1,8 @@
 // GLWorld.cpp — the world's lists and its frame, one function per stage: cull and
-// sort, drive the positioned sounds, draw backgrounds, the mirrored pass, the water,
-// the opaque objects nearest first, the transparent ones farthest first, halos and the
-// sun. Needs a current OpenGL context.
+// sort, drive the positioned sounds, draw backgrounds (or the solid objects first and
+// the backgrounds behind them), the mirrored pass, the water, the opaque objects nearest
+// first, the transparent ones farthest first, halos and the sun. Needs a current OpenGL
+// context.
 #include "render/GLWorld.h"
 
 #include "render/GLCamera.h"
