@@ -1,7 +1,9 @@
 // GLSkybox.cpp — holding the textures and lists, and drawing them at the far plane
 // (depth tested as the caller has it) with lighting and fog switched off (the attribute
-// stack gives back what was found). Needs OpenGL.
+// stack gives back what was found). Needs OpenGL and GLCamera's pixel span.
 #include "render/GLSkybox.h"
+
+#include "render/GLCamera.h"
 
 GLSkybox::GLSkybox(int count, GLTexture** source, int blendSource, int blendDestination)
     : GLBackground(1.0f, 1.0f, 1.0f, 1.0f, blendSource, blendDestination), count(count > 0 ? count : 0),
@@ -30,11 +32,7 @@ void GLSkybox::Draw(bool overlay) {
         glBlendFunc(blendSource, blendDestination);
     }
     glColor3f(colour.r, colour.g, colour.b);
-    GLint viewport[4];
-    GLfloat projection[16];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    const bool magnified = magnifiedFrom > 0.0f && projection[5] * viewport[3] / 2.0f >= magnifiedFrom;
+    const bool magnified = magnifiedFrom > 0.0f && GLCamera::CurrentPixelSpan().vertical >= magnifiedFrom;
     for (int i = 0; i < count; ++i) {
         textures[i]->Bind();
         GLint filter = GL_LINEAR;
