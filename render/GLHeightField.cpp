@@ -39,10 +39,10 @@ GLHeightField::GLHeightField(DRImage* heightImage, GLMaterial* material, float s
     listBase = glGenLists(count);
     if (!listBase) return;
     listCount = count;
-    CompileBlocks(glExtensions.multitexture && glExtensions.glMultiTexCoord2fARB);
+    CompileBlocks();
 }
 
-void GLHeightField::CompileBlocks(bool multitexture) {
+void GLHeightField::CompileBlocks() {
     const int N = side;
     const float unit = 1.0f / float(N - 1); // a pixel's spacing, as a share of the size
     blocksPerSide = (N - 2) / kBlockPixels + 1;
@@ -75,11 +75,11 @@ void GLHeightField::CompileBlocks(bool multitexture) {
                     block.coast[i] = std::max(block.coast[i - 1], error.coast * pixel);
                 }
                 glNewList(block.lists + i, GL_COMPILE);
-                CompileLand(r0, r1, c0, c1, step, multitexture);
+                CompileLand(r0, r1, c0, c1, step);
                 glEndList();
                 if (listCount > kDetailLevels) {
                     glNewList(block.lists + kDetailLevels + i, GL_COMPILE);
-                    CompileShore(r0, r1, c0, c1, step, multitexture);
+                    CompileShore(r0, r1, c0, c1, step);
                     glEndList();
                 }
             }
@@ -101,15 +101,25 @@ void GLHeightField::CompileBlocks(bool multitexture) {
         for (int i = 0; i < kDetailLevels; ++i)
             for (Edge edge : {Top, Bottom, Left, Right}) {
                 glNewList(block.skirts + 4 * i + edge, GL_COMPILE);
-                CompileSkirt(edge, r0, r1, c0, c1, 1 << i, depth * 1.01f, multitexture);
+                CompileSkirt(edge, r0, r1, c0, c1, 1 << i, depth * 1.01f);
                 glEndList();
             }
     }
-    // The whole field's lists, for whoever wants all of it.
+    // The whole field's lists, for whoever wants all of it: they bring their own texture
+    // coordinates, on the detail unit too where there is one.
+    const bool units = glExtensions.multitexture && glExtensions.glActiveTextureARB;
     for (int i = 0; i < listCount; ++i) {
         glNewList(listBase + i, GL_COMPILE);
+        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+        if (units) {
+            glExtensions.glActiveTextureARB(GL_TEXTURE1_ARB);
+            GenerateTextureCoordinates(float(detailRepeat));
+            glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
+        }
+        GenerateTextureCoordinates(1.0f);
         for (const Block& block : blocks)
             glCallList(block.lists + i);
+        glPopAttrib();
         glEndList();
     }
 }
@@ -189,27 +199,36 @@ bool GLHeightField::IsShoreCell(float h00, float h01, float h10, float h11, floa
     return false;
 }
 
-// Pixel (row, column); the grid spans −size/2 … size/2 on both axes.
-void GLHeightField::Vertex(int row, int column, bool multitexture) const {
-    Vertex(row, column, multitexture, PixelHeight(row, column));
+// On the active texture unit, s runs from 0 to `repeat` along the field's x axis and
+// t along its z axis, computed from the position to the last rounding of the
+// coordinates once stored: the lists hold positions alone, which takes a sixth less
+// memory and leaves the driver fewer attributes to fetch and copy on every draw.
+void GLHeightField::GenerateTextureCoordinates(float repeat) const {
+    const GLfloat sPlane[4] = {repeat / sizeX, 0.0f, 0.0f, repeat / 2.0f};
+    const GLfloat tPlane[4] = {0.0f, 0.0f, repeat / sizeZ, repeat / 2.0f};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, sPlane);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, tPlane);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
 }
 
-// The same point with its texture coordinates at another height.
-void GLHeightField::Vertex(int row, int column, bool multitexture, float y) const {
+// Pixel (row, column); the grid spans −size/2 … size/2 on both axes. The texture
+// coordinates are generated from the position (GenerateTextureCoordinates).
+void GLHeightField::Vertex(int row, int column) const {
+    Vertex(row, column, PixelHeight(row, column));
+}
+
+// The same point at another height.
+void GLHeightField::Vertex(int row, int column, float y) const {
     const float u = 1.0f / float(side - 1);
-    const float s = column * u, t = row * u;
-    if (multitexture) {
-        glExtensions.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-        glExtensions.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s * detailRepeat, t * detailRepeat);
-    } else {
-        glTexCoord2f(s, t);
-    }
-    glVertex3f(s * sizeX - sizeX / 2.0f, y, t * sizeZ - sizeZ / 2.0f);
+    glVertex3f(column * u * sizeX - sizeX / 2.0f, y, row * u * sizeZ - sizeZ / 2.0f);
 }
 
 // Column pairs whose two points both stand above the water, in quad strips that break
 // wherever a pair does not. A lone pair makes no quad and is left out.
-void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
+void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step) const {
     for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
         const int rn = NextLine(r, step, r1);
         auto counts = [&](int c) { return PixelHeight(r, c) > level && PixelHeight(rn, c) > level; };
@@ -222,8 +241,8 @@ void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step, bool m
                 if (end > c) {
                     glBegin(GL_QUAD_STRIP);
                     for (int k = c;; k = NextLine(k, step, c1)) {
-                        Vertex(r, k, multitexture);
-                        Vertex(rn, k, multitexture);
+                        Vertex(r, k);
+                        Vertex(rn, k);
                         if (k == end) break;
                     }
                     glEnd();
@@ -236,7 +255,7 @@ void GLHeightField::CompileLand(int r0, int r1, int c0, int c1, int step, bool m
     }
 }
 
-void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const {
+void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step) const {
     glBegin(GL_QUADS);
     for (int r = r0; r < r1; r = NextLine(r, step, r1)) {
         const int rn = NextLine(r, step, r1);
@@ -245,10 +264,10 @@ void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step, bool 
             if (!IsShoreCell(PixelHeight(r, c), PixelHeight(r, cn), PixelHeight(rn, c), PixelHeight(rn, cn),
                              level))
                 continue;
-            Vertex(r, c, multitexture);
-            Vertex(rn, c, multitexture);
-            Vertex(rn, cn, multitexture);
-            Vertex(r, cn, multitexture);
+            Vertex(r, c);
+            Vertex(rn, c);
+            Vertex(rn, cn);
+            Vertex(r, cn);
         }
     }
     glEnd();
@@ -256,8 +275,7 @@ void GLHeightField::CompileShore(int r0, int r1, int c0, int c1, int step, bool 
 
 // Quads between neighbouring edge points that both stand above the water, facing out
 // of the block.
-void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth,
-                                 bool multitexture) const {
+void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth) const {
     const bool alongRow = edge == Top || edge == Bottom;
     const int fixed = edge == Top ? r0 : edge == Bottom ? r1 : edge == Left ? c0 : c1;
     const int from = alongRow ? c0 : r0, to = alongRow ? c1 : r1;
@@ -267,7 +285,7 @@ void GLHeightField::CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int 
     auto point = [&](int k, bool low) {
         const int row = alongRow ? fixed : k, column = alongRow ? k : fixed;
         const float h = PixelHeight(row, column);
-        Vertex(row, column, multitexture, low ? std::max(h - depth, level) : h);
+        Vertex(row, column, low ? std::max(h - depth, level) : h);
     };
     auto above = [&](int k) { return PixelHeight(alongRow ? fixed : k, alongRow ? k : fixed) > level; };
     glBegin(GL_QUADS);
@@ -365,6 +383,19 @@ void GLHeightField::Draw(GLCamera& camera) {
         material->texture->Bind();
     else
         glDisable(GL_TEXTURE_2D);
+    // The generation's enables come back with the attributes, its modes by hand: meshes
+    // count on unit 0's sphere map.
+    GLint modes[2][2] = {};
+    auto generate = [&](int unit, float repeat) {
+        glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &modes[unit][0]);
+        glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &modes[unit][1]);
+        GenerateTextureCoordinates(repeat);
+    };
+    auto restore = [&](int unit) {
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, modes[unit][0]);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, modes[unit][1]);
+    };
+    generate(0, 1.0f);
     if (detailed) {
         // The detail picture brightens or darkens around its mid grey.
         glExtensions.glActiveTextureARB(GL_TEXTURE1_ARB);
@@ -372,6 +403,7 @@ void GLHeightField::Draw(GLCamera& camera) {
         material->secondTexture->Bind();
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
+        generate(1, float(detailRepeat));
     }
 
     SortVisibleBlocks(camera, detail);
@@ -393,8 +425,10 @@ void GLHeightField::Draw(GLCamera& camera) {
     if (detailed) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDisable(GL_TEXTURE_2D);
+        restore(1);
         glExtensions.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
+    restore(0);
     glPopAttrib();
     glPopMatrix();
 }

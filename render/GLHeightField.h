@@ -4,7 +4,8 @@
 // distance, and a block may be drawn coarser where that moves the ground by at most
 // two pixels and its coasts by at most one (four times that in the reflection). Cells
 // wholly below the water level are not drawn, cells across it are kept in shore lists
-// that the mirrored pass clips at the water.
+// that the mirrored pass clips at the water. The lists hold positions only: both
+// units' texture coordinates are generated from them.
 // Answers height queries for placing trees and keeping cameras above the ground.
 // Needs GLObject, GLMaterial, DRImage, the extension table and a current OpenGL
 // context when built and drawn.
@@ -22,6 +23,7 @@ class GLHeightField : public GLObject {
   public:
     int listCount = 0;   // 4, or 8 with a water level above 0; 0 when nothing was built
     GLuint listBase = 0; // + 0 … 3: land at detail levels 0 … 3; + 4 … 7: shore cells
+                         // (these set their own texture coordinate generation)
     Held<GLMaterial> material;
     float sizeX;          // extent along the local x axis
     float sizeZ;          // extent along the local z axis
@@ -31,7 +33,7 @@ class GLHeightField : public GLObject {
     DRImage* heightImage; // owned; kept for height queries
 
     // The largest square a field is built from, in pixels a side: its lists at four
-    // levels of detail take about 110 MB there, and grow with the square of the side.
+    // levels of detail take about 90 MB there, and grow with the square of the side.
     static constexpr int kMaxSide = 1024;
 
     // Takes the picture (deleted with the field) and a reference on the material (a
@@ -98,16 +100,18 @@ class GLHeightField : public GLObject {
 
     // hp(row, column): the pixel as a local height.
     float PixelHeight(int row, int column) const;
-    void Vertex(int row, int column, bool multitexture) const;
-    void Vertex(int row, int column, bool multitexture, float y) const;
+    void Vertex(int row, int column) const;
+    void Vertex(int row, int column, float y) const;
+    // Object-linear texture coordinates on the active unit, the texture `repeat` times
+    // across the field; enables the generation.
+    void GenerateTextureCoordinates(float repeat) const;
     // Land and shore of the cells between rows r0 … r1 and columns c0 … c1, on the grid
     // lines a step apart from r0 and c0 (and the last line r1 or c1).
-    void CompileLand(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
-    void CompileShore(int r0, int r1, int c0, int c1, int step, bool multitexture) const;
+    void CompileLand(int r0, int r1, int c0, int c1, int step) const;
+    void CompileShore(int r0, int r1, int c0, int c1, int step) const;
     // A wall hanging `depth` below one edge (never below the water), which closes the
     // gap to a neighbour drawn at another level.
-    void CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth,
-                      bool multitexture) const;
+    void CompileSkirt(Edge edge, int r0, int r1, int c0, int c1, int step, float depth) const;
     // The largest height difference between the pixels and that grid's triangles, and
     // how far (in pixels) from a coast the points lie that it puts across the water.
     struct GridError {
@@ -116,7 +120,7 @@ class GLHeightField : public GLObject {
     };
     GridError ErrorOfGrid(int r0, int r1, int c0, int c1, int step) const;
     float CoastDistance(int row, int column, int reach) const;
-    void CompileBlocks(bool multitexture);
+    void CompileBlocks();
     // Calls one list (0 … 7, at each block's own level) of every block SortVisibleBlocks
     // kept, and the skirts along its edges to neighbours at other levels.
     void CallVisibleBlocks(bool shore);

@@ -206,12 +206,15 @@ TEST_F(TerrainTest, CellsAcrossTheWaterAreShoreAndCellsAboveItAreLand) {
 }
 
 // Every level lies on the finest grid (so that blocks at different levels meet), a
-// step of 2^level pixels apart, with a narrower last cell up to the last pixel.
+// step of 2^level pixels apart, with a narrower last cell up to the last pixel, and
+// the texture runs from 0 to 1 across the field.
 TEST_F(TerrainTest, CoarserLevelsLieOnTheFinestGrid) {
     GLHeightField field(GreyPicture(256, 256, [](int r, int c) { return 100 + (r + c) % 50; }), nullptr, 256,
                         256, 32, 4, 8);
     EXPECT_EQ(field.Side(), 256);
     LookDown(200);
+    Held<GLTexture> texture(PlainTexture(255, 255, 255));
+    texture->Bind(); // with no texture to sample, a driver may leave the coordinates out
     for (int detail : {3, 1}) {
         std::set<std::pair<int, int>> points;
         std::set<int> columns, rows;
@@ -222,6 +225,9 @@ TEST_F(TerrainTest, CoarserLevelsLieOnTheFinestGrid) {
                 const float column = (v.x - 200 + 128) / unit, row = (200 - v.y + 128) / unit;
                 EXPECT_NEAR(column, std::round(column), 0.02f);
                 EXPECT_NEAR(row, std::round(row), 0.02f);
+                // The texture spans the field whoever calls the list.
+                EXPECT_NEAR(v.s, std::round(column) / 255.0f, 1e-4f);
+                EXPECT_NEAR(v.t, std::round(row) / 255.0f, 1e-4f);
                 points.insert({int(std::lround(row)), int(std::lround(column))});
                 columns.insert(int(std::lround(column)));
                 rows.insert(int(std::lround(row)));

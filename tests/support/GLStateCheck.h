@@ -28,6 +28,7 @@ class GLStateCheck {
         EXPECT_EQ(now.modelview, before.modelview) << where;
         EXPECT_EQ(now.projection, before.projection) << where;
         EXPECT_EQ(now.stackDepths, before.stackDepths) << where;
+        EXPECT_EQ(now.unitGenerationModes, before.unitGenerationModes) << where;
         EXPECT_EQ(now.attributeDepth, before.attributeDepth) << where;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << where;
     }
@@ -42,7 +43,7 @@ class GLStateCheck {
         std::array<float, 16> modelview, projection;
         std::vector<bool> lights, clipPlanes, clientArrays;
         std::vector<bool> unitTexturing, unitGeneration;
-        std::vector<GLint> unitEnvironment, stackDepths;
+        std::vector<GLint> unitEnvironment, stackDepths, unitGenerationModes; // s, t per unit
         std::vector<std::array<float, 16>> textureMatrices;
     };
 
@@ -96,6 +97,11 @@ class GLStateCheck {
             glClientActiveTexture(GL_TEXTURE0 + u);
             s.unitTexturing.push_back(On(GL_TEXTURE_2D));
             s.unitGeneration.push_back(On(GL_TEXTURE_GEN_S) || On(GL_TEXTURE_GEN_T));
+            for (GLenum coordinate : {GL_S, GL_T}) {
+                GLint generated = 0;
+                glGetTexGeniv(coordinate, GL_TEXTURE_GEN_MODE, &generated);
+                s.unitGenerationModes.push_back(generated);
+            }
             GLint mode = 0;
             glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
             s.unitEnvironment.push_back(mode);
