@@ -76,11 +76,13 @@ bool OpenALSoundDevice::SetMinHardwareChannels(int count) {
     return true;
 }
 
+// No effect sends: the demo uses no effects, and each of the context's voices would
+// keep filter state for two of them (most of a megabyte in all).
 void OpenALSoundDevice::OpenDevice() {
     if (output == Output::SpeakersOrSilent) {
         device = alcOpenDevice(nullptr);
         if (device) {
-            const ALCint attributes[] = {ALC_FREQUENCY, mixRate, 0};
+            const ALCint attributes[] = {ALC_FREQUENCY, mixRate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
             context = alcCreateContext(device, attributes);
             if (!context) {
                 alcCloseDevice(device);
@@ -99,6 +101,8 @@ void OpenALSoundDevice::OpenDevice() {
                                          mixRate,
                                          ALC_HRTF_SOFT,
                                          ALC_FALSE,
+                                         ALC_MAX_AUXILIARY_SENDS,
+                                         0,
                                          0};
             context = alcCreateContext(device, attributes);
         }
