@@ -200,9 +200,9 @@ bool GLHeightField::IsShoreCell(float h00, float h01, float h10, float h11, floa
 }
 
 // On the active texture unit, s runs from 0 to `repeat` along the field's x axis and
-// t along its z axis, computed from the position to the last rounding of the
-// coordinates once stored: the lists hold positions alone, which takes a sixth less
-// memory and leaves the driver fewer attributes to fetch and copy on every draw.
+// t along its z axis, computed from the position: the coordinates the lists once
+// stored, but for the last rounding. The lists hold positions alone, which takes a
+// sixth less memory and leaves the driver fewer attributes to handle on every call.
 void GLHeightField::GenerateTextureCoordinates(float repeat) const {
     const GLfloat sPlane[4] = {repeat / sizeX, 0.0f, 0.0f, repeat / 2.0f};
     const GLfloat tPlane[4] = {0.0f, 0.0f, repeat / sizeZ, repeat / 2.0f};
