@@ -1,9 +1,9 @@
 // capture_test.cpp — the headless capture tool as the README uses it: its help and
 // its refusals of a wrong command line, the video driver the environment names, a
 // screenshot of the fly-through from a placed camera that shows sky above sea, keys
-// held in several ranges with every picture asked for written, the resident memory it
-// reports, and the time demo's report of the intro's first steps. Runs the built tool
-// (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
+// held in several ranges with every picture asked for written, the resident memory and
+// heap in use it reports, and the time demo's report of the intro's first steps. Runs
+// the built tool (BW_CAPTURE) on the run folder's archive (BW_RUN_DIR).
 #include "support/Fixtures.h"
 #include "support/ProgramDriver.h"
 
@@ -180,6 +180,11 @@ TEST(Capture, ResidentMemoryAfterEveryKthFrameAndNoPeakFromTheNullDriver) {
         ASSERT_NE(at, std::string::npos) << frame << "\n" << outcome.output;
         EXPECT_GT(std::atof(outcome.output.c_str() + outcome.output.find(": ", at) + 2), 1.0)
             << outcome.output;
+        // Beside it, on the same line, what the heap holds allocated.
+        const std::string line = outcome.output.substr(at, outcome.output.find('\n', at) - at);
+        const size_t heap = line.find(", heap in use ");
+        ASSERT_NE(heap, std::string::npos) << line;
+        EXPECT_GT(std::atof(line.c_str() + heap + 14), 1.0) << line;
     }
     EXPECT_EQ(outcome.output.find("resident after frame 3"), std::string::npos) << outcome.output;
     // That driver keeps whatever it is sent: its peak would say nothing about ours.

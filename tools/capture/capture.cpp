@@ -8,6 +8,7 @@
 #include "data/Exception.h"
 #include "demo/Brakewater.h"
 #include "platform/FrameClock.h"
+#include "platform/Memory.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
 #include "render/GLFrameProfile.h"
@@ -81,7 +82,9 @@ const char* const kUsage =
     "  --null-driver          let the OpenGL driver drop all drawing (GALLIUM_NOOP), so that the\n"
     "                         CPU time per frame is the engine's own; that driver never frees what\n"
     "                         it is sent, so no peak memory is reported\n"
-    "  --resident K           print the resident memory after every K-th frame\n"
+    "  --resident K           print the resident memory after every K-th frame, and what the\n"
+    "                         heap holds allocated (a leak climbs there too; memory the heap\n"
+    "                         keeps for later shows only in the resident size)\n"
     "  --until-phase P        (intro) stop once step P (0 to 7) has begun, or after --frames\n"
     "                         frames\n"
     "  --seed N               seed the random numbers (trees, flares, particles) with N instead\n"
@@ -417,6 +420,13 @@ long ResidentKiB() {
     return kib;
 }
 
+void PrintResident(int frame) {
+    std::printf("resident after frame %d: %.1f MB", frame, ResidentKiB() / 1024.0);
+    const long heap = HeapInUseKiB();
+    if (heap >= 0) std::printf(", heap in use %.1f MB", heap / 1024.0);
+    std::printf("\n");
+}
+
 // The application with the overlays under the tool's control.
 class CaptureApp : public Brakewater {
   public:
@@ -563,8 +573,7 @@ int main(int argc, char** argv) {
             profile->EndFrame();
             profile->Detach(); // scene changes and the teardown are not profiled
         }
-        if (options.resident && frame % options.resident == 0)
-            std::printf("resident after frame %d: %.1f MB\n", frame, ResidentKiB() / 1024.0);
+        if (options.resident && frame % options.resident == 0) PrintResident(frame);
         if (last) break;
     }
     for (auto at = options.shots.upper_bound(frame); at != options.shots.end(); ++at) {
