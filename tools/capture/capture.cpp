@@ -521,7 +521,12 @@ int main(int argc, char** argv) {
     if (options.timedemo && intro) std::printf("step %d begins at %8.2f s\n", phase, 0.0);
 
     const int64_t ticksPerFrame = int64_t(std::llround(options.dt / secondsPerTick));
+    // The time demo's samples, held only when asked for and in room taken at the start:
+    // a soak reads the memory of the frames, not of their count.
     std::vector<double> wall, cpu, process;
+    if (options.timedemo)
+        for (std::vector<double>* samples : {&wall, &cpu, &process})
+            samples->reserve(size_t(options.frames));
     int frame = 0;
     bool ok = true, last = false;
     double wallStart = 0, cpuStart = 0, processStart = 0;
@@ -533,9 +538,11 @@ int main(int argc, char** argv) {
     hook.frameDrawn = [&] {
         GLFrameProfile::Mark(GLFrameProfile::Update);
         glFinish();
-        wall.push_back(WallSeconds() - wallStart);
-        cpu.push_back(ThreadSeconds() - cpuStart);
-        process.push_back(ProcessSeconds() - processStart);
+        if (options.timedemo) {
+            wall.push_back(WallSeconds() - wallStart);
+            cpu.push_back(ThreadSeconds() - cpuStart);
+            process.push_back(ProcessSeconds() - processStart);
+        }
 
         last = frame == options.frames;
         if (intro && intro->phase != phase) {
