@@ -169,6 +169,28 @@ TEST(Capture, ProfileSharesTheFrameOutByStage) {
     EXPECT_GT(states, 10);
 }
 
+// The lap's first frames see the fleet and an island mirrored in the sea; without the
+// reflection the sea is drawn all the same, but nothing below it.
+TEST(Capture, NoReflectionLeavesOutOnlyTheMirroredPass) {
+    if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
+    for (const bool reflection : {true, false}) {
+        std::vector<std::string> arguments = {"--dir", RunFolder(), "--scene", "2",      "--size",
+                                              "96x72", "--frames",  "4",       "--path", "--profile"};
+        if (!reflection) arguments.push_back("--no-reflection");
+        const CommandRun outcome = RunCapture(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        auto triangles = [&](const std::string& stage) {
+            const size_t at = outcome.output.find("\n  " + stage + " ");
+            int sent = -1;
+            if (at != std::string::npos)
+                std::sscanf(outcome.output.c_str() + at + 3 + stage.size(), "%*f %*f%% %*f %*f %d", &sent);
+            return sent;
+        };
+        EXPECT_EQ(triangles("mirrored pass") > 0, reflection) << outcome.output;
+        EXPECT_GT(triangles("water"), 0) << outcome.output;
+    }
+}
+
 TEST(Capture, ResidentMemoryAfterEveryKthFrameAndNoPeakFromTheNullDriver) {
     if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
     const CommandRun outcome =

@@ -11,7 +11,9 @@
 #include "platform/Memory.h"
 #include "platform/VirtualKeys.h"
 #include "render/GLCamera.h"
+#include "render/GLFlatTerrain.h"
 #include "render/GLFrameProfile.h"
+#include "render/GLWorld.h"
 #include "scenes/IntroScene.h"
 #include "script/GLConsole.h"
 #include "small/ScCompile.h"
@@ -87,6 +89,8 @@ const char* const kUsage =
     "                         keeps for later shows only in the resident size)\n"
     "  --until-phase P        (intro) stop once step P (0 to 7) has begun, or after --frames\n"
     "                         frames\n"
+    "  --no-reflection        draw the sea opaque, without the world's mirrored image (to set the\n"
+    "                         rest of the frame against engines that draw no reflection)\n"
     "  --seed N               seed the random numbers (trees, flares, particles) with N instead\n"
     "                         of the clock, so that two runs draw the same pictures\n"
     "  --profile              print where the frame's time goes, stage by stage, with the\n"
@@ -128,6 +132,7 @@ struct Options {
     bool path = false;
     bool timedemo = false;
     bool nullDriver = false;
+    bool noReflection = false;
     bool profile = false;
     int profileFrom = 1;
     long seed = -1;
@@ -276,6 +281,8 @@ Options Parse(int argc, char** argv) {
             o.timedemo = true;
         } else if (arg == "--null-driver") {
             o.nullDriver = true;
+        } else if (arg == "--no-reflection") {
+            o.noReflection = true;
         } else if (arg == "--seed") {
             o.seed = WholeNumber(arg, value(), 0, 0x7FFFFFFF);
         } else if (arg == "--profile") {
@@ -488,6 +495,7 @@ int main(int argc, char** argv) {
         loadSeconds = WallSeconds() - start;
     }
     if (!loaded) std::fprintf(stderr, "capture: the scene did not load completely\n");
+    if (options.noReflection && app->world && app->world->water) app->world->water->reflective = false;
     if (options.helpMode >= 0) app->helpMode = options.helpMode;
     if (options.pad) {
         // SDL's virtual pad, mapped like any common pad. Headless the window never has
