@@ -495,7 +495,6 @@ int main(int argc, char** argv) {
         loadSeconds = WallSeconds() - start;
     }
     if (!loaded) std::fprintf(stderr, "capture: the scene did not load completely\n");
-    if (options.noReflection && app->world && app->world->water) app->world->water->reflective = false;
     if (options.helpMode >= 0) app->helpMode = options.helpMode;
     if (options.pad) {
         // SDL's virtual pad, mapped like any common pad. Headless the window never has
@@ -541,6 +540,8 @@ int main(int argc, char** argv) {
     CaptureFrame hook;
     hook.sceneUpdated = [&] {
         if (options.path) PlaceOnPath(camera, totalTime);
+        // Every frame: a scene entered on the way loads a sea of its own.
+        if (options.noReflection && app->world && app->world->water) app->world->water->reflective = false;
         GLFrameProfile::Mark(GLFrameProfile::Update);
     };
     hook.frameDrawn = [&] {
