@@ -170,12 +170,14 @@ TEST(Capture, ProfileSharesTheFrameOutByStage) {
 }
 
 // The lap's first frames see the fleet and an island mirrored in the sea; without the
-// reflection the sea is drawn all the same, but nothing below it.
+// reflection the sea is drawn all the same, but nothing below it. The fly-through is
+// entered from the splash (key 2): a scene loaded during the run makes a sea of its own.
 TEST(Capture, NoReflectionLeavesOutOnlyTheMirroredPass) {
     if (RunFolder().empty()) GTEST_SKIP() << "no BW_RUN_DIR";
     for (const bool reflection : {true, false}) {
-        std::vector<std::string> arguments = {"--dir", RunFolder(), "--scene", "2",      "--size",
-                                              "96x72", "--frames",  "4",       "--path", "--profile"};
+        std::vector<std::string> arguments = {"--dir",  RunFolder(),      "--scene", "0",        "--size",
+                                              "96x72",  "--hold",         "2:2:2",   "--frames", "7",
+                                              "--path", "--profile-from", "4"};
         if (!reflection) arguments.push_back("--no-reflection");
         const CommandRun outcome = RunCapture(arguments);
         ASSERT_EQ(outcome.status, 0) << outcome.output;
