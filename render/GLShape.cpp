@@ -226,7 +226,8 @@ void GLShape::BuildList() {
     boundingRadius = std::sqrt(farthest);
 }
 
-// Grids of 128, 64, … 4 cells along the shape's longest side. A level that keeps more
+// Grids of 128, 64, … 2 cells along the shape's longest side, and one cell: a part seen
+// a pixel or two across needs no more than its six facings. A level that keeps more
 // than three quarters of the triangles before it is not worth a list of its own.
 void GLShape::BuildLevels() {
     constexpr int kFewestTriangles = 64; // below this a shape is drawn as it is
@@ -246,7 +247,7 @@ void GLShape::BuildLevels() {
     if (!(side > 0.0f) || !std::isfinite(side)) return;
     int previous = triangles->count;
     float error = 0.0f;
-    for (int cells = 128; cells >= 4; cells /= 2) {
+    for (int cells = 128; cells >= 1; cells /= 2) {
         const Clustering c = Cluster(*vertices, *triangles, low, side, cells);
         const int kept = int(c.kept.size() / 3);
         if (kept == 0) break;

@@ -341,6 +341,10 @@ TEST_F(MeshTest, ShapeLevelsGetCoarserAndOnlyLargeSoundShapesHaveThem) {
     EXPECT_EQ(ball->ListFor(std::numeric_limits<float>::infinity()), ball->list);
     EXPECT_EQ(ball->ListFor(1.0f / ball->levels[0].error), ball->levels[0].list);
     EXPECT_EQ(ball->ListFor(0.0f), ball->levels.back().list);
+    // Seen a pixel or two across (a fighter far out), a handful of triangles is all
+    // the grid keeps: one cell, its six facings.
+    EXPECT_EQ(ball->levels.back().cells, 1);
+    EXPECT_LE(ball->levels.back().triangles, 12);
 
     // A cube has too few triangles to gain anything, and a shape with a point at
     // infinity has no grid to gather on.
